@@ -1,0 +1,66 @@
+#pragma once
+// Buffered input from a file descriptor, with the scanning that the answers
+// need: blanks, words, lines.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+// Ctrl+Z: the end of the input for good wherever it stands.
+inline constexpr char kEndOfInput = 26;
+
+class Input {
+ public:
+  static constexpr std::size_t kDefaultCapacity = 64 * 1024;
+  static constexpr std::size_t kWordLimit = 64;
+
+  explicit Input(int fd, std::size_t capacity = kDefaultCapacity);
+
+  // Skips every byte of code 0 to 32, across lines. False when the input
+  // ends first (or a read fails: see error()).
+  bool skip_blanks();
+
+  // Takes the word that starts here: up to the next byte of code 0 to 32,
+  // which stays in the input, and at most max (<= kWordLimit) bytes; the rest
+  // of a longer word stays in the input. The view lives until the next call.
+  std::string_view word(std::size_t max);
+
+  // Appends the rest of the current line to out: every byte up to the line's
+  // LF, which stays in the input, with each CR dropped. Only the first keep
+  // bytes of the line are kept; the rest is read and dropped.
+  void read_line(std::string& out, std::size_t keep = std::string::npos);
+
+  // Discards input up to and including the next LF.
+  void skip_line();
+
+  // The system's error code of a refused read, 0 while none was. A refused
+  // read also ends the input.
+  int error() const { return error_; }
+
+ private:
+  bool fill();
+  bool fill_line_directly(std::string& out);
+  void push_back(const char* bytes, std::size_t n);
+
+  int fd_;
+  std::size_t capacity_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool ended_ = false;
+  int error_ = 0;
+  // What is known of the source: a regular file and the bytes it has left.
+  bool probed_ = false;
+  bool regular_ = false;
+  std::uint64_t file_left_ = 0;
+  char word_[kWordLimit];
+};
+
+// Index of the first LF, CR or Ctrl+Z in [p, p + n), or n.
+std::size_t find_line_special(const char* p, std::size_t n) noexcept;
+
+}  // namespace rt

@@ -1,0 +1,294 @@
+#include "common/real.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace rt {
+
+namespace {
+
+// ---------------------------------------------------------------- reading
+
+// Exponents and counts of digits stop growing here; any value this large
+// already lies far past the 5120 limits, and nothing can overflow.
+constexpr int kCountCap = 100000;
+constexpr int kPowerLimit = 5120;
+
+bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+int saturating_push(int acc, char digit) noexcept {
+  return std::min(acc * 10 + (digit - '0'), kCountCap);
+}
+
+// 10^k in extended precision by square and multiply; exact for k <= 27.
+long double power_of_ten(int k) noexcept {
+  long double result = 1.0L;
+  long double base = 10.0L;
+  for (;;) {
+    if (k & 1) result *= base;
+    k >>= 1;
+    if (k == 0) return result;
+    base *= base;
+  }
+}
+
+// --------------------------------------------------------------- writing
+
+// The two-step rounding keeps this many decimals first.
+constexpr int kExactDecimals = 17;
+constexpr std::uint64_t kExactScale = 100000000000000000ULL;  // 10^17
+
+__extension__ using Wide = unsigned __int128;
+
+// A double as sig * 2^exp2 with sig < 2^53.
+struct Binary {
+  std::uint64_t sig;
+  int exp2;
+};
+
+Binary decompose(double magnitude) noexcept {
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased == 0) return {fraction, -1074};
+  return {fraction | (std::uint64_t{1} << 52), biased - 1075};
+}
+
+// round(value / 2^shift) to nearest, ties to even; value < 2^110.
+std::uint64_t shift_right_even(Wide value, int shift) noexcept {
+  if (shift <= 0) return static_cast<std::uint64_t>(value);
+  if (shift > 111) return 0;  // value < 2^110 <= half of 2^shift
+  const Wide one = 1;
+  const Wide quotient = value >> shift;
+  const Wide rest = value & ((one << shift) - 1);
+  const Wide half = one << (shift - 1);
+  const bool up = rest > half || (rest == half && (quotient & 1) != 0);
+  return static_cast<std::uint64_t>(quotient + (up ? 1 : 0));
+}
+
+// Integer digits, then exactly kExactDecimals decimals, no point.
+struct DigitText {
+  char digits[kRealChars];
+  std::size_t int_len;
+  std::size_t len;
+};
+
+// Decimal digits of value, most significant first; "0" for zero.
+std::size_t write_u64(char* out, std::uint64_t value) noexcept {
+  char reversed[20];
+  std::size_t n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  for (std::size_t i = 0; i < n; ++i) out[i] = reversed[n - 1 - i];
+  return n;
+}
+
+// Decimal digits of sig * 2^shift (shift >= 0, the integer doubles), in
+// base 10^9 limbs: 2^1024 has 309 digits, so 35 limbs suffice.
+std::size_t write_big_integer(char* out, std::uint64_t sig, int shift) noexcept {
+  constexpr std::uint32_t kLimb = 1000000000;
+  std::uint32_t limbs[36];
+  std::size_t count = 0;
+  do {
+    limbs[count++] = static_cast<std::uint32_t>(sig % kLimb);
+    sig /= kLimb;
+  } while (sig != 0);
+  while (shift > 0) {
+    const int step = std::min(shift, 28);
+    shift -= step;
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint64_t x = (std::uint64_t{limbs[i]} << step) + carry;
+      limbs[i] = static_cast<std::uint32_t>(x % kLimb);
+      carry = x / kLimb;
+    }
+    while (carry != 0) {
+      limbs[count++] = static_cast<std::uint32_t>(carry % kLimb);
+      carry /= kLimb;
+    }
+  }
+  std::size_t n = write_u64(out, limbs[count - 1]);
+  for (std::size_t i = count - 1; i-- > 0;) {
+    std::uint32_t limb = limbs[i];
+    for (int d = 8; d >= 0; --d) {
+      out[n + static_cast<std::size_t>(d)] = static_cast<char>('0' + limb % 10);
+      limb /= 10;
+    }
+    n += 9;
+  }
+  return n;
+}
+
+// The finite magnitude rounded to 17 decimals, ties to even, exactly.
+DigitText exact_digits(double magnitude) noexcept {
+  DigitText text{};
+  const Binary b = decompose(magnitude);
+  std::uint64_t fraction = 0;
+  if (b.exp2 >= 0) {
+    text.int_len = write_big_integer(text.digits, b.sig, b.exp2);
+  } else {
+    const int shift = -b.exp2;
+    std::uint64_t integer = shift < 64 ? b.sig >> shift : 0;
+    const std::uint64_t frac_bits =
+        shift < 64 ? b.sig & ((std::uint64_t{1} << shift) - 1) : b.sig;
+    fraction = shift_right_even(
+        static_cast<Wide>(frac_bits) * kExactScale, shift);
+    if (fraction == kExactScale) {
+      fraction = 0;
+      ++integer;
+    }
+    text.int_len = write_u64(text.digits, integer);
+  }
+  char* decimals = text.digits + text.int_len;
+  for (int i = kExactDecimals - 1; i >= 0; --i) {
+    decimals[i] = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  text.len = text.int_len + kExactDecimals;
+  return text;
+}
+
+// Keeps `decimals` decimals; a first dropped digit of 5 or more adds one to
+// the kept part, carrying left (a new leading "1" when every digit was 9).
+DigitText round_half_up(DigitText text, int decimals) noexcept {
+  const std::size_t kept = text.int_len + static_cast<std::size_t>(decimals);
+  const bool up = kept < text.len && text.digits[kept] >= '5';
+  text.len = kept;
+  if (!up) return text;
+  std::size_t i = kept;
+  while (i > 0 && text.digits[i - 1] == '9') text.digits[--i] = '0';
+  if (i > 0) {
+    ++text.digits[i - 1];
+  } else {
+    std::copy_backward(text.digits, text.digits + kept, text.digits + kept + 1);
+    text.digits[0] = '1';
+    ++text.int_len;
+    ++text.len;
+  }
+  return text;
+}
+
+// Copies text to out behind enough blanks to make `width` characters.
+std::size_t pad_to_width(char* out, const char* text, std::size_t len,
+                         std::size_t width) noexcept {
+  const std::size_t blanks = width > len ? width - len : 0;
+  std::fill(out, out + blanks, ' ');
+  std::copy(text, text + len, out + blanks);
+  return blanks + len;
+}
+
+}  // namespace
+
+RealResult parse_real(std::string_view word) noexcept {
+  constexpr RealResult kMalformed{0.0L, false};
+  const std::size_t n = word.size();
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < n && (word[i] == '+' || word[i] == '-')) negative = word[i++] == '-';
+
+  long double mantissa = 0.0L;
+  bool any_digit = false;
+  bool nonzero = false;
+  for (; i < n && is_digit(word[i]); ++i) {
+    mantissa = mantissa * 10.0L + static_cast<long double>(word[i] - '0');
+    any_digit = true;
+    nonzero = nonzero || word[i] != '0';
+  }
+  bool point = false;
+  int after_point = 0;
+  if (i < n && word[i] == '.') {
+    point = true;
+    for (++i; i < n && is_digit(word[i]); ++i) {
+      mantissa = mantissa * 10.0L + static_cast<long double>(word[i] - '0');
+      after_point = std::min(after_point + 1, kCountCap);
+      nonzero = nonzero || word[i] != '0';
+    }
+  }
+  if (!any_digit && !point) return kMalformed;
+
+  int exponent = 0;
+  if (i < n && (word[i] == 'E' || word[i] == 'e')) {
+    ++i;
+    bool exponent_negative = false;
+    if (i < n && (word[i] == '+' || word[i] == '-')) {
+      exponent_negative = word[i++] == '-';
+    }
+    if (i == n || !is_digit(word[i])) return kMalformed;
+    for (; i < n && is_digit(word[i]); ++i) {
+      exponent = saturating_push(exponent, word[i]);
+    }
+    if (exponent_negative) exponent = -exponent;
+  }
+  if (i != n) return kMalformed;
+
+  const int power = exponent - after_point;
+  long double magnitude;
+  if (!nonzero || power <= -kPowerLimit) {
+    magnitude = 0.0L;
+  } else if (power >= kPowerLimit) {
+    magnitude = std::numeric_limits<long double>::infinity();
+  } else if (power >= 0) {
+    magnitude = mantissa * power_of_ten(power);
+    // Below the 5120 limit the value is finite however large: past the
+    // extended range it stays the largest extended value, which no double
+    // holds either.
+    if (std::isinf(magnitude)) magnitude = std::numeric_limits<long double>::max();
+  } else {
+    magnitude = mantissa / power_of_ten(-power);
+  }
+  return {negative ? -magnitude : magnitude, true};
+}
+
+std::size_t format_real(char* out, double v, int width, int decimals) noexcept {
+  const auto field = static_cast<std::size_t>(
+      std::clamp(width, 0, static_cast<int>(kRealChars)));
+  const bool negative = std::signbit(v);
+  if (std::isnan(v)) return pad_to_width(out, "NaN", 3, field);
+  if (std::isinf(v)) {
+    return negative ? pad_to_width(out, "-Inf", 4, field)
+                    : pad_to_width(out, "Inf", 3, field);
+  }
+
+  const int kept = std::clamp(decimals, 0, kExactDecimals);
+  const DigitText digits = round_half_up(exact_digits(std::fabs(v)), kept);
+
+  char text[kRealChars];
+  std::size_t len = 0;
+  if (negative) text[len++] = '-';
+  std::copy(digits.digits, digits.digits + digits.int_len, text + len);
+  len += digits.int_len;
+  if (kept > 0) {
+    text[len++] = '.';
+    std::copy(digits.digits + digits.int_len, digits.digits + digits.len,
+              text + len);
+    len += digits.len - digits.int_len;
+  }
+  return pad_to_width(out, text, len, field);
+}
+
+int store_double(long double x, double* out) noexcept {
+  // Halfway between the largest finite double and 2^1024: (2^54 - 1) * 2^970.
+  // The largest double has an odd significand, so this tie already rounds
+  // to infinity.
+  constexpr long double kOverflowBound = 0x1.fffffffffffff8p+1023L;
+  if (std::isnan(x)) {
+    *out = std::copysign(std::numeric_limits<double>::quiet_NaN(),
+                         std::signbit(x) ? -1.0 : 1.0);
+    return 207;
+  }
+  const long double magnitude = std::fabs(x);
+  const bool finite = magnitude != std::numeric_limits<long double>::infinity();
+  if (!finite || magnitude >= kOverflowBound) {
+    *out = std::signbit(x) ? -std::numeric_limits<double>::infinity()
+                           : std::numeric_limits<double>::infinity();
+    return finite ? 205 : 0;
+  }
+  *out = static_cast<double>(x);
+  return 0;
+}
+
+}  // namespace rt

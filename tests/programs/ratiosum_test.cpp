@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/process.hpp"
+
+namespace {
+
+using testsupport::Finished;
+using testsupport::Launch;
+using testsupport::program;
+using testsupport::run;
+using testsupport::Sink;
+using testsupport::Source;
+
+const std::string kPrompts = "Vvedite S: Vvedite T: ";
+
+std::string ratiosum() { return program("ratiosum"); }
+
+bool is_report(const std::string& tail, int code) {
+  // "Runtime error" + code ending at the 17th character + " at " + 8 hex + CR LF.
+  if (tail.size() != 31 || !tail.starts_with("Runtime error") || !tail.ends_with("\r\n")) return false;
+  const std::string number = std::to_string(code);
+  if (tail.substr(17 - number.size(), number.size()) != number) return false;
+  if (tail.substr(13, 4 - number.size()) != std::string(4 - number.size(), ' ')) return false;
+  if (tail.substr(17, 4) != " at ") return false;
+  return tail.substr(21, 8).find_first_not_of("0123456789ABCDEF") == std::string::npos;
+}
+
+struct Case {
+  const char* input;
+  const char* printed;  // after "Resultat raven "
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << '"' << testsupport::shown(c.input) << '"'; }
+
+class RatiosumResult : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RatiosumResult, PrintsSixDecimals) {
+  const Case& c = GetParam();
+  for (const Source source : {Source::File, Source::Pipe}) {
+    const Finished f = run(ratiosum(), c.input, Launch{.source = source});
+    EXPECT_EQ(f.out, kPrompts + "Resultat raven " + c.printed) << c.input;
+    EXPECT_EQ(f.status, 0) << c.input;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RatiosumResult,
+    ::testing::Values(Case{"1\n1\n", "0.225092"}, Case{"2\n3\n", "0.309331"}, Case{"-1\n0\n", "-0.145477"},
+                      Case{"100\n-0.01\n", "-0.346010"}, Case{"-3\n7\n", "1.646532"}, Case{"0\n0\n", "0.064706"},
+                      Case{"", "0.064706"}, Case{".\n.\n", "0.064706"}, Case{"-.\n+.\n", "0.064706"},
+                      Case{"-2.5e-1\n4\n", "0.916712"}, Case{"1e300\n1\n", "0.212121"},
+                      // Answers spread over lines and blanks, CR LF, words after the answer.
+                      Case{"2 3\n3\n", "0.309331"}, Case{"\n\n   \t2\r\n\r\n  3   junk\r\n", "0.309331"},
+                      // Input that ends early: the missing answers read as 0.
+                      Case{"0\n", "0.064706"}, Case{"0", "0.064706"}, Case{"\x1a", "0.064706"},
+                      Case{"0\x1a" "5\n7\n", "0.064706"}, Case{"\n\n\n", "0.064706"}));
+
+struct Failure {
+  const char* input;
+  const char* before;  // what is written before the report
+  int code;
+};
+
+void PrintTo(const Failure& c, std::ostream* os) { *os << '"' << testsupport::shown(c.input) << "\" " << c.code; }
+
+class RatiosumFailure : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(RatiosumFailure, ReportsAndExitsWithTheCode) {
+  const Failure& c = GetParam();
+  const Finished f = run(ratiosum(), c.input);
+  ASSERT_TRUE(f.out.starts_with(c.before)) << f.out;
+  EXPECT_TRUE(is_report(f.out.substr(std::string(c.before).size()), c.code)) << f.out;
+  EXPECT_EQ(f.status, c.code) << c.input;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RatiosumFailure,
+    ::testing::Values(Failure{"1,5\n2\n", "Vvedite S: ", 106}, Failure{"2\nabc\n", "Vvedite S: Vvedite T: ", 106},
+                      Failure{"+\n", "Vvedite S: ", 106}, Failure{"0x10\n", "Vvedite S: ", 106},
+                      Failure{"inf\n", "Vvedite S: ", 106}, Failure{"1e\n", "Vvedite S: ", 106},
+                      Failure{"1e200\n1e200\n", "Vvedite S: Vvedite T: ", 205},
+                      Failure{"1e309\n1\n", "Vvedite S: ", 205}, Failure{"-1e309\n", "Vvedite S: ", 205},
+                      Failure{"1\n1e309\n", "Vvedite S: Vvedite T: ", 205},
+                      Failure{"1e308\n1\n", "Vvedite S: Vvedite T: ", 205},  // 2*S - 1 overflows
+                      Failure{"1e9999\n1\n", "Vvedite S: Vvedite T: ", 207},
+                      Failure{"-1e9999\n0\n", "Vvedite S: Vvedite T: ", 207},
+                      Failure{"1\n1e9999\n", "Vvedite S: Vvedite T: ", 207}));
+
+// The report's code address is a real code address: the same for every run.
+TEST(Ratiosum, ReportAddressIsStable) {
+  const Finished a = run(ratiosum(), "x\n");
+  const Finished b = run(ratiosum(), "y\n");
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_NE(a.out.substr(21, 8), "00000000");
+}
+
+TEST(Ratiosum, MalformedAnswerConsumesItsLineFirst) {
+  // The rest of the line is read before the report; nothing else is written.
+  const Finished f = run(ratiosum(), "1,5 more words\n2\n", Launch{.source = Source::Pipe});
+  EXPECT_EQ(f.status, 106);
+  EXPECT_TRUE(f.out.starts_with("Vvedite S: Runtime error 106 at "));
+}
+
+TEST(Ratiosum, OutputToAFile) {
+  const Finished f = run(ratiosum(), "2\n3\n", Launch{.sink = Sink::File});
+  EXPECT_EQ(f.out, kPrompts + "Resultat raven 0.309331");
+  EXPECT_EQ(f.status, 0);
+}
+
+struct WriteFailure {
+  Sink sink;
+  int code;
+};
+
+void PrintTo(const WriteFailure& c, std::ostream* os) { *os << "exit " << c.code; }
+
+class RatiosumWriteFailure : public ::testing::TestWithParam<WriteFailure> {};
+
+TEST_P(RatiosumWriteFailure, EndsWithTheSystemCode) {
+  const Finished f = run(ratiosum(), "1\n1\n", Launch{.sink = GetParam().sink});
+  EXPECT_EQ(f.status, GetParam().code);
+  EXPECT_EQ(f.signal, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sinks, RatiosumWriteFailure,
+                         ::testing::Values(WriteFailure{Sink::DevFull, 28}, WriteFailure{Sink::Closed, 9},
+                                           WriteFailure{Sink::BrokenPipe, 32}));
+
+TEST(Ratiosum, RefusedReadIsReportedNotTakenForTheEnd) {
+  Finished f = run(ratiosum(), "", Launch{.source = Source::Directory});
+  EXPECT_EQ(f.status, 21);
+  EXPECT_TRUE(f.out.starts_with("Vvedite S: Runtime error  21 at ")) << f.out;
+  f = run(ratiosum(), "", Launch{.source = Source::Closed});
+  EXPECT_EQ(f.status, 9);
+  EXPECT_TRUE(f.out.starts_with("Vvedite S: Runtime error   9 at ")) << f.out;
+}
+
+TEST(Ratiosum, OnATerminalEachPromptWaitsForItsAnswer) {
+  testsupport::Terminal t(ratiosum());
+  ASSERT_TRUE(t.wait_for("Vvedite S: ")) << t.screen();
+  EXPECT_EQ(t.drain(), "");  // nothing more until the answer comes
+  t.type("-3\n");
+  ASSERT_TRUE(t.wait_for("Vvedite T: ")) << t.screen();
+  EXPECT_EQ(t.drain(), "");
+  t.type("7\n");
+  const Finished f = t.finish();
+  EXPECT_EQ(f.out, kPrompts + "Resultat raven 1.646532");
+  EXPECT_EQ(f.status, 0);
+}
+
+}  // namespace

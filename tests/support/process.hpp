@@ -1,0 +1,78 @@
+#pragma once
+// Runs a built program the way a user or a grader meets it: given bytes on
+// standard input, standard output captured, or both on a pseudo-terminal.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+enum class Source {
+  File,       // the bytes in a regular file
+  Pipe,       // the bytes written into a pipe
+  Directory,  // a directory: every read is refused
+  Closed,     // no standard input at all
+};
+
+enum class Sink {
+  Pipe,        // captured through a pipe
+  File,        // captured in a regular file
+  DevFull,     // /dev/full: every write is refused
+  Closed,      // no standard output at all
+  BrokenPipe,  // a pipe whose reader has gone
+};
+
+struct Launch {
+  Source source = Source::File;
+  Sink sink = Sink::Pipe;
+  std::vector<std::pair<std::string, std::string>> env = {};  // added to the environment
+};
+
+struct Finished {
+  std::string out;  // standard output, byte for byte
+  int status = -1;  // exit status, or -1 when the program was killed
+  int signal = 0;   // the signal that ended it, if any
+};
+
+// Path of a built program, from the folder the build puts them in.
+std::string program(std::string_view name);
+
+Finished run(const std::string& path, std::string_view input, const Launch& how = {});
+
+// A program on a pseudo-terminal: standard input and output are the slave
+// side. Echo and output processing are off, so what is read is exactly
+// what the program wrote.
+class Terminal {
+ public:
+  explicit Terminal(const std::string& path);
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Reads until the screen so far ends with `text`; false on timeout or end.
+  bool wait_for(std::string_view text, std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // Reads whatever arrives within `quiet` of silence.
+  std::string drain(std::chrono::milliseconds quiet = std::chrono::milliseconds(200));
+  void type(std::string_view keys);
+  // Reads to the end and waits for the program.
+  Finished finish();
+
+  const std::string& screen() const { return screen_; }
+
+ private:
+  bool read_once(int timeout_ms);
+
+  int master_ = -1;
+  int pid_ = -1;
+  std::string screen_;
+};
+
+}  // namespace testsupport
+
+namespace testsupport {
+// Bytes as a readable C string literal body, for test names and messages.
+std::string shown(std::string_view bytes);
+}  // namespace testsupport
