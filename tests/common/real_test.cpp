@@ -147,7 +147,7 @@ TEST(ParseReal, RejectsEverythingElse) {
 
 std::string random_word(std::mt19937_64& gen) {
   auto pick = [&gen](int n) {
-    return static_cast<int>(std::uniform_int_distribution<int>(0, n - 1)(gen));
+    return std::uniform_int_distribution<int>(0, n - 1)(gen);
   };
   std::string w;
   const int sign = pick(3);
