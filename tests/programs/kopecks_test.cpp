@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/process.hpp"
+
+namespace {
+
+using testsupport::Finished;
+using testsupport::Launch;
+using testsupport::program;
+using testsupport::run;
+using testsupport::Sink;
+using testsupport::Source;
+
+const std::string kPrompt = "Vvedite N: ";
+
+std::string kopecks() { return program("kopecks"); }
+
+bool is_report(const std::string& tail, int code) {
+  // "Runtime error" + code ending at the 17th character + " at " + 8 hex + CR LF.
+  if (tail.size() != 31 || !tail.starts_with("Runtime error") || !tail.ends_with("\r\n")) return false;
+  const std::string number = std::to_string(code);
+  if (tail.substr(17 - number.size(), number.size()) != number) return false;
+  if (tail.substr(13, 4 - number.size()) != std::string(4 - number.size(), ' ')) return false;
+  if (tail.substr(17, 4) != " at ") return false;
+  return tail.substr(21, 8).find_first_not_of("0123456789ABCDEF") == std::string::npos;
+}
+
+struct Case {
+  const char* input;
+  const char* printed;  // after the prompt; no line break follows
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << '"' << testsupport::shown(c.input) << '"'; }
+
+class KopecksResult : public ::testing::TestWithParam<Case> {};
+
+TEST_P(KopecksResult, PrintsRublesAndTwoDigitKopecks) {
+  const Case& c = GetParam();
+  for (const Source source : {Source::File, Source::Pipe}) {
+    const Finished f = run(kopecks(), c.input, Launch{.source = source});
+    EXPECT_EQ(f.out, kPrompt + c.printed) << testsupport::shown(c.input);
+    EXPECT_EQ(f.status, 0) << testsupport::shown(c.input);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, KopecksResult,
+    ::testing::Values(Case{"0\n", "Summa ravna 0 rub. 00 kop."}, Case{"7\n", "Summa ravna 0 rub. 07 kop."},
+                      Case{"99\n", "Summa ravna 0 rub. 99 kop."}, Case{"100\n", "Summa ravna 1 rub. 00 kop."},
+                      Case{"105\n", "Summa ravna 1 rub. 05 kop."}, Case{"150\n", "Summa ravna 1 rub. 50 kop."},
+                      Case{"199\n", "Summa ravna 1 rub. 99 kop."}, Case{"12345\n", "Summa ravna 123 rub. 45 kop."},
+                      Case{"2147483647\n", "Summa ravna 21474836 rub. 47 kop."},
+                      Case{"+250\n", "Summa ravna 2 rub. 50 kop."}));
+
+INSTANTIATE_TEST_SUITE_P(
+    HexadecimalAmounts, KopecksResult,
+    ::testing::Values(Case{"$FF\n", "Summa ravna 2 rub. 55 kop."}, Case{"0x1f\n", "Summa ravna 0 rub. 31 kop."},
+                      Case{"X64\n", "Summa ravna 1 rub. 00 kop."},
+                      Case{"-$FFFFFFFF\n", "Summa ravna 0 rub. 01 kop."},
+                      // Eight hexadecimal digits are a 32-bit pattern: these are negative.
+                      Case{"$FFFFFFFF\n", "Summa ravna -0 rub. 01 kop."},
+                      Case{"0x80000000\n", "Summa ravna -21474836 rub. 48 kop."}));
+
+// A negative amount: "-" before the ruble count, then the split of its magnitude.
+INSTANTIATE_TEST_SUITE_P(
+    NegativeAmounts, KopecksResult,
+    ::testing::Values(Case{"-5\n", "Summa ravna -0 rub. 05 kop."}, Case{"-1\n", "Summa ravna -0 rub. 01 kop."},
+                      Case{"-99\n", "Summa ravna -0 rub. 99 kop."}, Case{"-100\n", "Summa ravna -1 rub. 00 kop."},
+                      Case{"-12345\n", "Summa ravna -123 rub. 45 kop."},
+                      Case{"-$FF\n", "Summa ravna -2 rub. 55 kop."},
+                      Case{"-2147483647\n", "Summa ravna -21474836 rub. 47 kop."},
+                      Case{"-2147483648\n", "Summa ravna -21474836 rub. 48 kop."},
+                      Case{"-0\n", "Summa ravna 0 rub. 00 kop."}));
+
+INSTANTIATE_TEST_SUITE_P(
+    AnswerLines, KopecksResult,
+    ::testing::Values(Case{"42 17\n", "Summa ravna 0 rub. 42 kop."},
+                      Case{"105 rub. and more\r\n999\n", "Summa ravna 1 rub. 05 kop."},
+                      Case{"\n\n \t 105\r\n", "Summa ravna 1 rub. 05 kop."},
+                      Case{"105", "Summa ravna 1 rub. 05 kop."},
+                      Case{"105\x1a" "7\n", "Summa ravna 1 rub. 05 kop."},
+                      // Input that ends at the prompt, or a Ctrl+Z before the answer: N is 0.
+                      Case{"", "Summa ravna 0 rub. 00 kop."}, Case{"\n\n  \n", "Summa ravna 0 rub. 00 kop."},
+                      Case{"\x1a", "Summa ravna 0 rub. 00 kop."},
+                      Case{"\x1a" "12345\n", "Summa ravna 0 rub. 00 kop."},
+                      Case{"  \x1a 12345\n", "Summa ravna 0 rub. 00 kop."}));
+
+class KopecksMalformed : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(KopecksMalformed, EndsWith106RightAfterThePrompt) {
+  const Finished f = run(kopecks(), GetParam());
+  ASSERT_TRUE(f.out.starts_with(kPrompt)) << f.out;
+  EXPECT_TRUE(is_report(f.out.substr(kPrompt.size()), 106)) << f.out;
+  EXPECT_EQ(f.status, 106);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, KopecksMalformed,
+                         ::testing::Values("2147483648\n", "-2147483649\n", "12.5\n", "12abc\n", "12,5\n", "+\n",
+                                           "-\n", "$\n", "0x\n", "$100000000\n", "0xFG\n", "rub\n",
+                                           "12.5 more words\n7\n"));
+
+// The report's code address is a real code address: the same for every run.
+TEST(Kopecks, ReportAddressIsStable) {
+  const Finished a = run(kopecks(), "x\n");
+  const Finished b = run(kopecks(), "12.5\n");
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_NE(a.out.substr(kPrompt.size() + 21, 8), "00000000");
+}
+
+TEST(Kopecks, OutputToAFile) {
+  const Finished f = run(kopecks(), "105\n", Launch{.sink = Sink::File});
+  EXPECT_EQ(f.out, kPrompt + "Summa ravna 1 rub. 05 kop.");
+  EXPECT_EQ(f.status, 0);
+}
+
+struct WriteFailure {
+  Sink sink;
+  int code;
+};
+
+void PrintTo(const WriteFailure& c, std::ostream* os) { *os << "exit " << c.code; }
+
+class KopecksWriteFailure : public ::testing::TestWithParam<WriteFailure> {};
+
+TEST_P(KopecksWriteFailure, EndsWithTheSystemCode) {
+  const Finished f = run(kopecks(), "105\n", Launch{.sink = GetParam().sink});
+  EXPECT_EQ(f.status, GetParam().code);
+  EXPECT_EQ(f.signal, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sinks, KopecksWriteFailure,
+                         ::testing::Values(WriteFailure{Sink::DevFull, 28}, WriteFailure{Sink::Closed, 9},
+                                           WriteFailure{Sink::BrokenPipe, 32}));
+
+TEST(Kopecks, RefusedReadIsReportedNotTakenForTheEnd) {
+  Finished f = run(kopecks(), "", Launch{.source = Source::Directory});
+  EXPECT_EQ(f.status, 21);
+  EXPECT_TRUE(f.out.starts_with(kPrompt + "Runtime error  21 at ")) << f.out;
+  f = run(kopecks(), "", Launch{.source = Source::Closed});
+  EXPECT_EQ(f.status, 9);
+  EXPECT_TRUE(f.out.starts_with(kPrompt + "Runtime error   9 at ")) << f.out;
+}
+
+TEST(Kopecks, OnATerminalThePromptWaitsForTheAnswer) {
+  testsupport::Terminal t(kopecks());
+  ASSERT_TRUE(t.wait_for(kPrompt)) << t.screen();
+  EXPECT_EQ(t.drain(), "");  // nothing more until the answer comes
+  t.type("-12345\n");
+  const Finished f = t.finish();
+  EXPECT_EQ(f.out, kPrompt + "Summa ravna -123 rub. 45 kop.");
+  EXPECT_EQ(f.status, 0);
+}
+
+}  // namespace
