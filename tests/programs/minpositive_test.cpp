@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/process.hpp"
+
+namespace {
+
+using testsupport::Finished;
+using testsupport::Launch;
+using testsupport::program;
+using testsupport::run;
+using testsupport::Sink;
+
+const std::string kCaption = "Naimenshij pologitelnij element massiva raven ";
+
+std::string minpositive() { return program("minpositive"); }
+std::string scripted() { return std::string(SCRIPTED_BIN_DIR) + "/minpositive_scripted"; }
+
+struct Case {
+  const char* what;
+  std::vector<int> draws;  // the list starts over when it runs out
+  const char* printed;     // after the caption
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
+// Forty draws of 1000 (the element 0) with `value` at position `at` (from 1).
+std::vector<int> zeros_with(int at, int value, std::size_t size = 40) {
+  std::vector<int> draws(size, 1000);
+  draws[at - 1] = value;
+  return draws;
+}
+
+class MinpositiveScripted : public ::testing::TestWithParam<Case> {};
+
+TEST_P(MinpositiveScripted, PrintsTheSmallestPositive) {
+  const Case& c = GetParam();
+  std::string list;
+  for (const int d : c.draws) {
+    if (!list.empty()) list += ',';
+    list += std::to_string(d);
+  }
+  const Finished f = run(scripted(), "", Launch{.env = {{"SCRIPTED_DRAWS", list}}});
+  EXPECT_EQ(f.out, kCaption + c.printed + "\r\n");
+  EXPECT_EQ(f.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Draws, MinpositiveScripted,
+    ::testing::Values(
+        Case{"every element 1000", {0}, "1000"}, Case{"every element 1", {999}, "1"},
+        Case{"every element 0", {1000}, "2147483647"}, Case{"every element -999", {1999}, "2147483647"},
+        Case{"non-positive elements only", {1000, 1500, 1999, 1001}, "2147483647"},
+        Case{"1000 the only positive, first", zeros_with(1, 0), "1000"},
+        Case{"1000 the only positive, last", zeros_with(40, 0), "1000"},
+        Case{"1 at the last position", zeros_with(40, 999, 40), "1"},
+        // The forty-first draw is never taken.
+        Case{"1 in a forty-first draw", zeros_with(41, 999, 41), "2147483647"},
+        Case{"a smaller value later", {990, 995, 999, 998, 1000}, "1"},
+        Case{"ties and negatives", {1993, 995, 995, 1400, 996}, "4"},
+        Case{"a larger value later", {998, 500, 0, 1999}, "2"}));
+
+// On a terminal every write statement reaches the screen as it ends: the
+// generator's marks show the seeding first, then forty draws below 2000.
+TEST(MinpositiveMarks, SeedsThenDrawsForty) {
+  ::setenv("SCRIPTED_DRAWS", "990", 1);
+  ::setenv("SCRIPTED_DRAW_MARKS", "1", 1);
+  testsupport::Terminal t(scripted());
+  const Finished f = t.finish();
+  ::unsetenv("SCRIPTED_DRAWS");
+  ::unsetenv("SCRIPTED_DRAW_MARKS");
+  std::string marks = "<seed>";
+  for (int k = 0; k < 40; ++k) marks += "<2000>";
+  EXPECT_EQ(f.out, marks + kCaption + "10\r\n");
+  EXPECT_EQ(f.status, 0);
+}
+
+// The number of a real run: 1 to 1000 (2147483647 has a chance of 2^-40).
+int printed_number(const std::string& out) {
+  if (!out.starts_with(kCaption) || !out.ends_with("\r\n")) return -1;
+  const std::string digits = out.substr(kCaption.size(), out.size() - kCaption.size() - 2);
+  if (digits.empty() || digits.size() > 4 || digits[0] == '0' ||
+      digits.find_first_not_of("0123456789") != std::string::npos) {
+    return -1;
+  }
+  return std::stoi(digits);
+}
+
+TEST(Minpositive, RealRunsPrintOneLineWithTheirOwnValue) {
+  std::set<int> values;
+  for (int run_number = 0; run_number < 10; ++run_number) {
+    const Finished f = run(minpositive(), "");
+    EXPECT_EQ(f.status, 0);
+    const int v = printed_number(f.out);
+    EXPECT_GE(v, 1) << testsupport::shown(f.out);
+    EXPECT_LE(v, 1000);
+    values.insert(v);
+  }
+  // The value is near 50 on most runs, so repeats happen; ten equal in a row do not.
+  EXPECT_GT(values.size(), 1U);
+}
+
+TEST(Minpositive, OnATerminalAndToAFile) {
+  testsupport::Terminal t(minpositive());
+  const Finished on_terminal = t.finish();
+  EXPECT_EQ(on_terminal.status, 0);
+  EXPECT_GE(printed_number(on_terminal.out), 1) << testsupport::shown(on_terminal.out);
+  const Finished to_file = run(minpositive(), "", Launch{.sink = Sink::File});
+  EXPECT_EQ(to_file.status, 0);
+  EXPECT_GE(printed_number(to_file.out), 1) << testsupport::shown(to_file.out);
+}
+
+struct WriteFailure {
+  Sink sink;
+  int code;
+};
+
+void PrintTo(const WriteFailure& c, std::ostream* os) { *os << "exit " << c.code; }
+
+class MinpositiveWriteFailure : public ::testing::TestWithParam<WriteFailure> {};
+
+// The one line waits in the buffer until the end of the run; the refused
+// write at the end is reported all the same.
+TEST_P(MinpositiveWriteFailure, EndsWithTheSystemCode) {
+  const Finished f = run(minpositive(), "", Launch{.sink = GetParam().sink});
+  EXPECT_EQ(f.status, GetParam().code);
+  EXPECT_EQ(f.signal, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sinks, MinpositiveWriteFailure,
+                         ::testing::Values(WriteFailure{Sink::DevFull, 28}, WriteFailure{Sink::Closed, 9},
+                                           WriteFailure{Sink::BrokenPipe, 32}));
+
+}  // namespace
