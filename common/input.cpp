@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,8 +25,23 @@ ssize_t read_some(int fd, char* p, std::size_t n) {
   }
 }
 
-// Chunk for reading a long line straight into its string.
-constexpr std::size_t kDirectChunk = 8 * 1024 * 1024;
+// Chunk for reading a long line straight into its string: small enough that
+// the string's new bytes are still in the cache when the read fills them.
+constexpr std::size_t kDirectChunk = 512 * 1024;
+
+// Asks for large pages under [p, p + n): a long line then costs a few
+// hundred page faults rather than one per 4 KiB. Only a hint.
+void prefer_large_pages(char* p, std::size_t n) {
+#if defined(MADV_HUGEPAGE)
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto from = (reinterpret_cast<std::uintptr_t>(p) + page - 1) / page * page;
+  const auto to = (reinterpret_cast<std::uintptr_t>(p) + n) / page * page;
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)n;
+#endif
+}
 
 }  // namespace
 
@@ -146,6 +162,7 @@ bool Input::fill_line_directly(std::string& out) {
   if (!regular_ || file_left_ <= capacity_) return false;
 
   out.reserve(out.size() + file_left_ + 1);
+  prefer_large_pages(out.data() + out.size(), out.capacity() - out.size());
   for (;;) {
     const std::size_t start = out.size();
     const std::size_t want = static_cast<std::size_t>(std::max<std::uint64_t>(std::min<std::uint64_t>(file_left_, kDirectChunk), capacity_));

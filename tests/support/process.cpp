@@ -257,3 +257,14 @@ std::string shown(std::string_view bytes) {
   return s;
 }
 }  // namespace testsupport
+
+namespace testsupport {
+bool is_report(std::string_view tail, int code) {
+  if (tail.size() != 31 || !tail.starts_with("Runtime error") || !tail.ends_with("\r\n")) return false;
+  const std::string number = std::to_string(code);
+  if (number.size() > 4 || tail.substr(17 - number.size(), number.size()) != number) return false;
+  if (tail.substr(13, 4 - number.size()) != std::string(4 - number.size(), ' ')) return false;
+  if (tail.substr(17, 4) != " at ") return false;
+  return tail.substr(21, 8).find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
+}
+}  // namespace testsupport

@@ -76,3 +76,10 @@ namespace testsupport {
 // Bytes as a readable C string literal body, for test names and messages.
 std::string shown(std::string_view bytes);
 }  // namespace testsupport
+
+namespace testsupport {
+// True when `tail` is exactly one run-time error report for `code`:
+// "Runtime error", the code ending at the 17th character, " at ", eight
+// upper-case hexadecimal digits, CR LF.
+bool is_report(std::string_view tail, int code);
+}  // namespace testsupport

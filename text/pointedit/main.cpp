@@ -1,2 +1,23 @@
-// Not written yet.
-int main() { return 0; }
+// pointedit: asks for a line of symbols, drops the commas before its first
+// point, turns every "3" after that point into "+" and prints the line.
+
+#include <string>
+
+#include "common/console.hpp"
+#include "text/pointedit/edit.hpp"
+
+using rt::read_line;
+using rt::writeln;
+
+std::string line;
+
+int main() {
+  writeln("Vvedite posledovatelnost simvolov: ");
+  line = read_line();
+
+  text::point_edit(line);
+
+  writeln("Resultat:");
+  writeln(line);
+  return 0;
+}

@@ -1,0 +1,52 @@
+// The edit of pointedit over arbitrary lines: the structure of the result.
+//
+// With h the bytes before the line's first point less their commas (the
+// whole line's count when it has no point, which then counts as standing
+// in front of it):
+// - the result's first point stands at position h, with no comma before it
+//   and no "3" after it;
+// - its length is the line's length less the commas before the point, plus
+//   one for a line without a point;
+// - before the point it holds the head's bytes other than commas in their
+//   order, after it the tail's bytes with each "3" a "+" and every other
+//   byte unchanged.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz/source.hpp"
+#include "text/pointedit/edit.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view line(reinterpret_cast<const char*>(data), size);
+  std::string result(line);
+  text::point_edit(result);
+
+  const std::size_t point = line.find('.');
+  const std::string_view head = point == std::string_view::npos ? std::string_view() : line.substr(0, point);
+  const std::string_view tail = point == std::string_view::npos ? line : line.substr(point + 1);
+  const auto commas = static_cast<std::size_t>(std::count(head.begin(), head.end(), ','));
+  const std::size_t h = head.size() - commas;
+
+  if (result.size() != line.size() - commas + (point == std::string_view::npos ? 1 : 0)) {
+    fuzz::fail("the result has the wrong length", data, size);
+  }
+  if (result.find('.') != h) fuzz::fail("the result's first point stands elsewhere", data, size);
+  const std::string_view new_head = std::string_view(result).substr(0, h);
+  const std::string_view new_tail = std::string_view(result).substr(h + 1);
+  if (new_head.find(',') != std::string_view::npos) fuzz::fail("a comma before the point", data, size);
+  if (new_tail.find('3') != std::string_view::npos) fuzz::fail("a \"3\" after the point", data, size);
+
+  std::size_t at = 0;
+  for (const char c : head) {
+    if (c == ',') continue;
+    if (new_head[at++] != c) fuzz::fail("the head's other bytes changed", data, size);
+  }
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    if (new_tail[i] != (tail[i] == '3' ? '+' : tail[i])) fuzz::fail("the tail's other bytes changed", data, size);
+  }
+  return 0;
+}

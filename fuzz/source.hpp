@@ -1,0 +1,63 @@
+#pragma once
+// The bytes of one fuzz input behind a file descriptor, the way the console
+// input meets them: a regular file (an in-memory one) or a pipe whose writer
+// has already written everything and gone.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace fuzz {
+
+// Past this a pipe could not take the bytes without a reader: a file then.
+inline constexpr std::size_t kPipeBytes = 60000;
+
+inline void must(bool ok, const char* what) {
+  if (!ok) {
+    std::perror(what);
+    std::abort();
+  }
+}
+
+inline void write_all(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t put = ::write(fd, data, size);
+    must(put > 0, "write");
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+}
+
+// A descriptor open for reading at the first of the bytes; the caller closes
+// it.
+inline int open_source(const std::uint8_t* data, std::size_t size, bool pipe) {
+  if (pipe && size <= kPipeBytes) {
+    int ends[2];
+    must(::pipe(ends) == 0, "pipe");
+    write_all(ends[1], data, size);
+    ::close(ends[1]);
+    return ends[0];
+  }
+  const int fd = ::memfd_create("fuzz-input", MFD_CLOEXEC);
+  must(fd >= 0, "memfd_create");
+  write_all(fd, data, size);
+  must(::lseek(fd, 0, SEEK_SET) == 0, "lseek");
+  return fd;
+}
+
+// The check that failed, with the bytes it failed on, then a crash for
+// libFuzzer to keep the input.
+[[noreturn]] inline void fail(const char* what, const void* bytes, std::size_t size) {
+  std::fprintf(stderr, "property violated: %s\ninput (%zu bytes):", what, size);
+  const auto* p = static_cast<const unsigned char*>(bytes);
+  for (std::size_t i = 0; i < size; ++i) std::fprintf(stderr, " %02x", p[i]);
+  std::fprintf(stderr, "\n");
+  std::abort();
+}
+
+}  // namespace fuzz

@@ -1,0 +1,111 @@
+// Every program against a standard output or input that the system refuses:
+// the run ends promptly with the system's error code, never with 0, and
+// where a report can still be written it is.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "tests/support/process.hpp"
+
+namespace {
+
+using testsupport::Finished;
+using testsupport::is_report;
+using testsupport::Launch;
+using testsupport::program;
+using testsupport::run;
+using testsupport::Sink;
+using testsupport::Source;
+
+struct Program {
+  const char* name;
+  const char* answers;  // what a normal run reads
+  const char* prompt;   // what stands before the first read; nullptr: reads nothing
+};
+
+const Program kPrograms[] = {
+    {"ratiosum", "1\n1\n", "Vvedite S: "},
+    {"kopecks", "105\n", "Vvedite N: "},
+    {"factorial", "5\n", "Vvedite X: "},
+    {"pointedit", "1,234.5363\n", "Vvedite posledovatelnost simvolov: \r\n"},
+    {"bitdecode", "1011001110\n", "Vvedite posledovatelnost 0 i 1 is 10 simvolov:\r\n"},
+    {"matrixabc", "", nullptr},
+    {"rowminima", "", nullptr},
+    {"minpositive", "", nullptr},
+};
+
+struct Refusal {
+  Program prog;
+  Sink sink;
+  int code;
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.prog.name << " exit " << r.code; }
+
+class WriteRefused : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(WriteRefused, EndsPromptlyWithTheSystemCode) {
+  const Refusal& r = GetParam();
+  const auto start = std::chrono::steady_clock::now();
+  const Finished f = run(program(r.prog.name), r.prog.answers, Launch{.sink = r.sink});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(f.signal, 0) << r.prog.name;
+  EXPECT_EQ(f.status, r.code) << r.prog.name;
+}
+
+std::vector<Refusal> write_refusals() {
+  std::vector<Refusal> all;
+  for (const Program& p : kPrograms) {
+    all.push_back({p, Sink::DevFull, 28});
+    all.push_back({p, Sink::Closed, 9});
+    all.push_back({p, Sink::BrokenPipe, 32});
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPrograms, WriteRefused, ::testing::ValuesIn(write_refusals()));
+
+struct ReadRefusal {
+  Program prog;
+  Source source;
+  int code;
+};
+
+void PrintTo(const ReadRefusal& r, std::ostream* os) { *os << r.prog.name << " exit " << r.code; }
+
+class ReadRefused : public ::testing::TestWithParam<ReadRefusal> {};
+
+// A refused read is reported after the prompt, never taken for the end of
+// the input.
+TEST_P(ReadRefused, IsReportedAfterThePrompt) {
+  const ReadRefusal& r = GetParam();
+  const Finished f = run(program(r.prog.name), "", Launch{.source = r.source});
+  EXPECT_EQ(f.status, r.code);
+  const std::string prompt = r.prog.prompt;
+  ASSERT_TRUE(f.out.starts_with(prompt)) << testsupport::shown(f.out);
+  EXPECT_TRUE(is_report(f.out.substr(prompt.size()), r.code)) << testsupport::shown(f.out);
+}
+
+std::vector<ReadRefusal> read_refusals() {
+  std::vector<ReadRefusal> all;
+  for (const Program& p : kPrograms) {
+    if (p.prompt == nullptr) continue;
+    all.push_back({p, Source::Directory, 21});
+    all.push_back({p, Source::Closed, 9});
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadingPrograms, ReadRefused, ::testing::ValuesIn(read_refusals()));
+
+// The programs that read nothing do not fail for want of an input.
+TEST(NoInput, RandomProgramsRunWithStandardInputClosed) {
+  for (const char* name : {"matrixabc", "rowminima", "minpositive"}) {
+    const Finished f = run(program(name), "", Launch{.source = Source::Closed});
+    EXPECT_EQ(f.status, 0) << name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <string>
+
+#include "tests/support/process.hpp"
+
+namespace {
+
+using testsupport::Finished;
+using testsupport::Launch;
+using testsupport::program;
+using testsupport::run;
+using testsupport::Sink;
+using testsupport::Source;
+
+const std::string kCaption = "Vvedite posledovatelnost simvolov: \r\n";
+
+std::string pointedit() { return program("pointedit"); }
+
+// The whole output of a run whose result line is `result`.
+std::string dialogue(const std::string& result) { return kCaption + "Resultat:\r\n" + result + "\r\n"; }
+
+bool is_report(const std::string& tail, int code) {
+  // "Runtime error" + code ending at the 17th character + " at " + 8 hex + CR LF.
+  if (tail.size() != 31 || !tail.starts_with("Runtime error") || !tail.ends_with("\r\n")) return false;
+  const std::string number = std::to_string(code);
+  if (tail.substr(17 - number.size(), number.size()) != number) return false;
+  if (tail.substr(13, 4 - number.size()) != std::string(4 - number.size(), ' ')) return false;
+  if (tail.substr(17, 4) != " at ") return false;
+  return tail.substr(21, 8).find_first_not_of("0123456789ABCDEF") == std::string::npos;
+}
+
+struct Case {
+  std::string input;
+  std::string result;  // the line printed after "Resultat:"
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << '"' << testsupport::shown(c.input) << '"'; }
+
+class PointeditResult : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PointeditResult, PrintsTheEditedLine) {
+  const Case& c = GetParam();
+  for (const Source source : {Source::File, Source::Pipe}) {
+    const Finished f = run(pointedit(), c.input, Launch{.source = source});
+    EXPECT_EQ(f.out, dialogue(c.result)) << testsupport::shown(c.input);
+    EXPECT_EQ(f.status, 0);
+  }
+}
+
+// The bytes of codes from `from` to `to` - 1, leaving out those of `skip`.
+std::string bytes(int from, int to, std::string_view skip = "") {
+  std::string out;
+  for (int c = from; c < to; ++c) {
+    if (skip.find(static_cast<char>(c)) == std::string_view::npos) out += static_cast<char>(c);
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PointeditResult,
+    ::testing::Values(Case{"1,234.5363\n", "1234.5+6+"}, Case{"a,b,c.3,3\n", "abc.+,+"}, Case{"3,3.3,3\n", "33.+,+"},
+                      Case{"1.2.3\n", "1.2.+"}, Case{"12,3.\n", "123."}, Case{".,3,\n", ".,+,"},
+                      Case{"3,3\n", ".+,+"}, Case{"abc\n", ".abc"}, Case{"\n", "."}, Case{".\n", "."},
+                      Case{",,,.\n", "."}, Case{" , . 3 \n", "  . + "}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PointeditResult,
+    ::testing::Values(
+        // The end of the input: nothing at all, a line without its LF, a Ctrl+Z.
+        Case{"", "."}, Case{"1,234.5363", "1234.5+6+"}, Case{"\x1a", "."}, Case{"1,2.3\x1a" "3,3.3\n", "12.+"},
+        // CR LF ends the line; a lone CR is dropped wherever it stands.
+        Case{"1,2.3\r\n", "12.+"}, Case{"1,\r2.\r3\r\n", "12.+"}, Case{"\r\r\n", "."}, Case{"3\r", ".+"},
+        // Only the first line is the answer.
+        Case{"3,3\n1,2.3\n", ".+,+"}, Case{"\n1,2.3\n", "."},
+        // Bytes are bytes: NUL, blanks, codes above 127.
+        Case{std::string("\0,\0.\0" "3\0\n", 8), std::string("\0\0.\0+\0", 6)},
+        Case{"\xff,\x80.\xb3" "3\xa0\n", "\xff\x80.\xb3+\xa0"}, Case{"\t,\t.\t3\t\n", "\t\t.\t+\t"},
+        // Every byte value but LF, CR and Ctrl+Z: the first point is code 46,
+        // the comma before it is code 44, the "3" after it code 51.
+        Case{bytes(0, 256, "\n\r\x1a") + "\n",
+             bytes(0, 44, "\n\r\x1a") + bytes(45, 46) + "." + bytes(47, 51) + "+" + bytes(52, 256)},
+        // With the CR (dropped) and the Ctrl+Z (the line ends there, before any point).
+        Case{bytes(0, 256, "\n") + "\n", std::string(".") + bytes(0, 26, "\n\r")},
+        // Several hundred characters, read and edited whole.
+        Case{std::string(300, ',') + "x3" + std::string(300, '3') + "." + std::string(300, '3') + ",\n",
+             "x3" + std::string(300, '3') + "." + std::string(300, '+') + ","}));
+
+TEST(Pointedit, OutputToAFile) {
+  const Finished f = run(pointedit(), "a,b,c.3,3\n", Launch{.sink = Sink::File});
+  EXPECT_EQ(f.out, dialogue("abc.+,+"));
+  EXPECT_EQ(f.status, 0);
+}
+
+// Tens of megabytes in one line, from a file and through a pipe, with the
+// first point in the middle, at the very end, and missing.
+TEST(Pointedit, LongLines) {
+  constexpr std::size_t kLength = 40 * 1024 * 1024;
+  std::mt19937 gen(7);
+  std::string body(kLength, ' ');
+  for (char& c : body) c = ",3x.\r"[gen() % 8 < 5 ? gen() % 5 : 2];
+  body[body.find('.')] = 'x';
+  for (const std::size_t point : {kLength / 2, kLength - 1, std::string::npos}) {
+    std::string line = body;
+    std::replace(line.begin(), line.end(), '.', 'y');
+    if (point != std::string::npos) line[point] = '.';
+    // The expectation, made the obvious way: CRs out, then head and tail.
+    std::string expect = line;
+    std::erase(expect, '\r');
+    const std::size_t at = expect.find('.');
+    std::string head = at == std::string::npos ? "" : expect.substr(0, at);
+    std::string tail = at == std::string::npos ? expect : expect.substr(at + 1);
+    std::erase(head, ',');
+    std::replace(tail.begin(), tail.end(), '3', '+');
+    expect = dialogue(head + "." + tail);
+    for (const Source source : {Source::File, Source::Pipe}) {
+      const auto start = std::chrono::steady_clock::now();
+      const Finished f = run(pointedit(), line + "\r\nnext line\n", Launch{.source = source});
+      const auto took = std::chrono::steady_clock::now() - start;
+      ASSERT_EQ(f.out.size(), expect.size());
+      EXPECT_TRUE(f.out == expect) << "first difference at " << std::mismatch(f.out.begin(), f.out.end(), expect.begin()).first - f.out.begin();
+      EXPECT_EQ(f.status, 0);
+      EXPECT_LT(took, std::chrono::seconds(20));
+    }
+  }
+}
+
+struct WriteFailure {
+  Sink sink;
+  int code;
+};
+
+void PrintTo(const WriteFailure& c, std::ostream* os) { *os << "exit " << c.code; }
+
+class PointeditWriteFailure : public ::testing::TestWithParam<WriteFailure> {};
+
+TEST_P(PointeditWriteFailure, EndsWithTheSystemCode) {
+  // A short line and one long enough to go out in one piece of its own.
+  for (const std::string& line : {std::string("1,2.3\n"), std::string(1 << 20, '3') + "\n"}) {
+    const Finished f = run(pointedit(), line, Launch{.sink = GetParam().sink});
+    EXPECT_EQ(f.status, GetParam().code);
+    EXPECT_EQ(f.signal, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sinks, PointeditWriteFailure,
+                         ::testing::Values(WriteFailure{Sink::DevFull, 28}, WriteFailure{Sink::Closed, 9},
+                                           WriteFailure{Sink::BrokenPipe, 32}));
+
+TEST(Pointedit, RefusedReadIsReportedNotTakenForAnEmptyLine) {
+  Finished f = run(pointedit(), "", Launch{.source = Source::Directory});
+  EXPECT_EQ(f.status, 21);
+  ASSERT_TRUE(f.out.starts_with(kCaption)) << testsupport::shown(f.out);
+  EXPECT_TRUE(is_report(f.out.substr(kCaption.size()), 21)) << testsupport::shown(f.out);
+  f = run(pointedit(), "", Launch{.source = Source::Closed});
+  EXPECT_EQ(f.status, 9);
+  ASSERT_TRUE(f.out.starts_with(kCaption)) << testsupport::shown(f.out);
+  EXPECT_TRUE(is_report(f.out.substr(kCaption.size()), 9)) << testsupport::shown(f.out);
+}
+
+// On a terminal the caption stands on the screen, its line ended, before the
+// answer is typed; the result lines follow the answer.
+TEST(Pointedit, OnATerminalTheCaptionWaitsForTheAnswer) {
+  testsupport::Terminal t(pointedit());
+  ASSERT_TRUE(t.wait_for(kCaption)) << testsupport::shown(t.screen());
+  EXPECT_EQ(t.drain(), "");
+  t.type("1,234.5363\n");
+  const Finished f = t.finish();
+  EXPECT_EQ(f.out, dialogue("1234.5+6+"));
+  EXPECT_EQ(f.status, 0);
+}
+
+}  // namespace

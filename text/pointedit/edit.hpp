@@ -1,0 +1,136 @@
+#pragma once
+// The edit of pointedit, on the line in place and in one pass over it.
+//
+// The first point of the line divides it: every comma before the point goes,
+// every "3" after it becomes "+", and the two parts are joined again around
+// one point. A line without a point is edited as if its point stood before
+// its first character, so the result then begins with a point.
+//
+//   1,234.5363  ->  1234.5+6+
+//   3,3         ->  .+,+
+//
+// Bytes are bytes: every byte but ".", "," and "3" goes through unchanged.
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace text {
+
+namespace edit_detail {
+
+// Blocks of this many bytes are loaded whole and then stored whole, so that
+// the loops over them compile to vector instructions and a block may be
+// stored over the bytes it was loaded from.
+inline constexpr std::size_t kBlock = 64;
+
+inline char plus_for_three(char c) { return c == '3' ? '+' : c; }
+
+inline void plus_block(char* to, const char* from) {
+  char block[kBlock];
+  std::memcpy(block, from, kBlock);
+  for (char& c : block) c = plus_for_three(c);
+  std::memcpy(to, block, kBlock);
+}
+
+// to[0, n) = from[0, n) with every "3" turned into "+", front to back:
+// `to` may be `from` or lie before it.
+inline void plus_forward(char* to, const char* from, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) plus_block(to + i, from + i);
+  for (; i < n; ++i) to[i] = plus_for_three(from[i]);
+}
+
+// The same back to front: `to` may lie after `from`.
+inline void plus_backward(char* to, const char* from, std::size_t n) {
+  std::size_t i = n;
+  for (; i >= kBlock; i -= kBlock) plus_block(to + i - kBlock, from + i - kBlock);
+  while (i > 0) {
+    --i;
+    to[i] = plus_for_three(from[i]);
+  }
+}
+
+// Moves p[0, n) together without its commas; returns how many bytes remain.
+inline std::size_t drop_commas_bytewise(char* p, std::size_t n, std::size_t kept = 0, std::size_t from = 0) {
+  for (std::size_t i = from; i < n; ++i) {
+    const char c = p[i];
+    p[kept] = c;
+    kept += c != ',';
+  }
+  return kept;
+}
+
+#if defined(__SSE2__)
+// Sixteen bytes at a time: a block without a comma is stored whole; in a
+// block with commas each run between them is stored as sixteen bytes from a
+// copy, and the next store writes over what the last one carried beyond the
+// run's end. No store reaches more than 31 bytes past its block's start:
+// the next block is loaded before, and the loop stops 32 bytes before n.
+inline std::size_t drop_commas(char* p, std::size_t n) {
+  constexpr std::size_t kVector = 16;
+  if (n < 2 * kVector) return drop_commas_bytewise(p, n);
+  const __m128i comma = _mm_set1_epi8(',');
+  std::size_t kept = 0;
+  std::size_t i = 0;
+  __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  for (; i + 2 * kVector <= n; i += kVector) {
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + kVector));
+    auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma)));
+    if (commas == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + kept), block);
+      kept += kVector;
+    } else {
+      alignas(16) char copy[2 * kVector];
+      _mm_store_si128(reinterpret_cast<__m128i*>(copy), block);
+      _mm_store_si128(reinterpret_cast<__m128i*>(copy + kVector), next);
+      std::size_t start = 0;
+      for (;;) {
+        const std::size_t end = commas != 0 ? static_cast<std::size_t>(__builtin_ctz(commas)) : kVector;
+        std::memcpy(p + kept, copy + start, kVector);
+        kept += end - start;
+        if (commas == 0) break;
+        start = end + 1;
+        commas &= commas - 1;
+      }
+    }
+    block = next;
+  }
+  // The last stores may have reached into the block not yet done: it goes
+  // back where it was (all that is kept lies before it) and is done bytewise.
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), block);
+  return drop_commas_bytewise(p, n, kept, i);
+}
+#else
+inline std::size_t drop_commas(char* p, std::size_t n) { return drop_commas_bytewise(p, n); }
+#endif
+
+}  // namespace edit_detail
+
+// Edits the line in place. The result is never longer than the line plus
+// the one point put in front of a line without one.
+inline void point_edit(std::string& line) {
+  using namespace edit_detail;
+  const std::size_t n = line.size();
+  const void* found = std::memchr(line.data(), '.', n);
+  if (found == nullptr) {
+    line.resize(n + 1);
+    char* p = line.data();
+    plus_backward(p + 1, p, n);
+    p[0] = '.';
+    return;
+  }
+  char* p = line.data();
+  const auto point = static_cast<std::size_t>(static_cast<const char*>(found) - p);
+  const std::size_t head = drop_commas(p, point);
+  p[head] = '.';
+  const std::size_t tail = n - point - 1;
+  plus_forward(p + head + 1, p + point + 1, tail);
+  line.resize(head + 1 + tail);
+}
+
+}  // namespace text
