@@ -19,15 +19,6 @@ const std::string kResult = "Rasshifrovka: \r\n";
 
 std::string bitdecode() { return program("bitdecode"); }
 
-bool is_report(const std::string& tail, int code) {
-  // "Runtime error" + code ending at the 17th character + " at " + 8 hex + CR LF.
-  if (tail.size() != 31 || !tail.starts_with("Runtime error") || !tail.ends_with("\r\n")) return false;
-  const std::string number = std::to_string(code);
-  if (tail.substr(17 - number.size(), number.size()) != number) return false;
-  if (tail.substr(13, 4 - number.size()) != std::string(4 - number.size(), ' ')) return false;
-  if (tail.substr(17, 4) != " at ") return false;
-  return tail.substr(21, 8).find_first_not_of("0123456789ABCDEF") == std::string::npos;
-}
 
 struct Case {
   std::string input;
@@ -96,36 +87,6 @@ TEST(Bitdecode, LongAnswer) {
     EXPECT_EQ(f.out, kCaption + kResult + "0011001100");
     EXPECT_EQ(f.status, 0);
   }
-}
-
-struct WriteFailure {
-  Sink sink;
-  int code;
-};
-
-void PrintTo(const WriteFailure& c, std::ostream* os) { *os << "exit " << c.code; }
-
-class BitdecodeWriteFailure : public ::testing::TestWithParam<WriteFailure> {};
-
-TEST_P(BitdecodeWriteFailure, EndsWithTheSystemCode) {
-  const Finished f = run(bitdecode(), "1011001110\n", Launch{.sink = GetParam().sink});
-  EXPECT_EQ(f.status, GetParam().code);
-  EXPECT_EQ(f.signal, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Sinks, BitdecodeWriteFailure,
-                         ::testing::Values(WriteFailure{Sink::DevFull, 28}, WriteFailure{Sink::Closed, 9},
-                                           WriteFailure{Sink::BrokenPipe, 32}));
-
-TEST(Bitdecode, RefusedReadIsReportedNotTakenForAnEmptyAnswer) {
-  Finished f = run(bitdecode(), "", Launch{.source = Source::Directory});
-  EXPECT_EQ(f.status, 21);
-  ASSERT_TRUE(f.out.starts_with(kCaption)) << testsupport::shown(f.out);
-  EXPECT_TRUE(is_report(f.out.substr(kCaption.size()), 21)) << testsupport::shown(f.out);
-  f = run(bitdecode(), "", Launch{.source = Source::Closed});
-  EXPECT_EQ(f.status, 9);
-  ASSERT_TRUE(f.out.starts_with(kCaption)) << testsupport::shown(f.out);
-  EXPECT_TRUE(is_report(f.out.substr(kCaption.size()), 9)) << testsupport::shown(f.out);
 }
 
 // On a terminal the caption is on the screen before the answer is typed,

@@ -8,6 +8,7 @@
 namespace {
 
 using testsupport::Finished;
+using testsupport::is_report;
 using testsupport::Launch;
 using testsupport::program;
 using testsupport::run;
@@ -19,15 +20,6 @@ const std::string kCaption = "Faktorial X raven ";
 
 std::string factorial() { return program("factorial"); }
 
-bool is_report(const std::string& tail, int code) {
-  // "Runtime error" + code ending at the 17th character + " at " + 8 hex + CR LF.
-  if (tail.size() != 31 || !tail.starts_with("Runtime error") || !tail.ends_with("\r\n")) return false;
-  const std::string number = std::to_string(code);
-  if (tail.substr(17 - number.size(), number.size()) != number) return false;
-  if (tail.substr(13, 4 - number.size()) != std::string(4 - number.size(), ' ')) return false;
-  if (tail.substr(17, 4) != " at ") return false;
-  return tail.substr(21, 8).find_first_not_of("0123456789ABCDEF") == std::string::npos;
-}
 
 struct Case {
   const char* input;
@@ -104,34 +96,6 @@ TEST(Factorial, OutputToAFile) {
   const Finished f = run(factorial(), "17\n", Launch{.sink = Sink::File});
   EXPECT_EQ(f.out, kPrompt + kCaption + "4006445056");
   EXPECT_EQ(f.status, 0);
-}
-
-struct WriteFailure {
-  Sink sink;
-  int code;
-};
-
-void PrintTo(const WriteFailure& c, std::ostream* os) { *os << "exit " << c.code; }
-
-class FactorialWriteFailure : public ::testing::TestWithParam<WriteFailure> {};
-
-TEST_P(FactorialWriteFailure, EndsWithTheSystemCode) {
-  const Finished f = run(factorial(), "5\n", Launch{.sink = GetParam().sink});
-  EXPECT_EQ(f.status, GetParam().code);
-  EXPECT_EQ(f.signal, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Sinks, FactorialWriteFailure,
-                         ::testing::Values(WriteFailure{Sink::DevFull, 28}, WriteFailure{Sink::Closed, 9},
-                                           WriteFailure{Sink::BrokenPipe, 32}));
-
-TEST(Factorial, RefusedReadIsReportedNotTakenForTheEnd) {
-  Finished f = run(factorial(), "", Launch{.source = Source::Directory});
-  EXPECT_EQ(f.status, 21);
-  EXPECT_TRUE(f.out.starts_with(kPrompt + "Runtime error  21 at ")) << f.out;
-  f = run(factorial(), "", Launch{.source = Source::Closed});
-  EXPECT_EQ(f.status, 9);
-  EXPECT_TRUE(f.out.starts_with(kPrompt + "Runtime error   9 at ")) << f.out;
 }
 
 TEST(Factorial, OnATerminalThePromptWaitsForTheAnswer) {

@@ -21,11 +21,13 @@ using testsupport::Source;
 
 struct Program {
   const char* name;
-  const char* answers;  // what a normal run reads
+  std::string answers;  // what a normal run reads
   const char* prompt;   // what stands before the first read; nullptr: reads nothing
 };
 
 const Program kPrograms[] = {
+    // A result line long enough to go out in a gathered write of its own.
+    {"pointedit", std::string(1 << 20, '3') + "\n", "Vvedite posledovatelnost simvolov: \r\n"},
     {"ratiosum", "1\n1\n", "Vvedite S: "},
     {"kopecks", "105\n", "Vvedite N: "},
     {"factorial", "5\n", "Vvedite X: "},
@@ -42,7 +44,9 @@ struct Refusal {
   int code;
 };
 
-void PrintTo(const Refusal& r, std::ostream* os) { *os << r.prog.name << " exit " << r.code; }
+void PrintTo(const Refusal& r, std::ostream* os) {
+  *os << r.prog.name << (r.prog.answers.size() > 100 ? " long" : "") << " exit " << r.code;
+}
 
 class WriteRefused : public ::testing::TestWithParam<Refusal> {};
 

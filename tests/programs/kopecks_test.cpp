@@ -7,6 +7,7 @@
 namespace {
 
 using testsupport::Finished;
+using testsupport::is_report;
 using testsupport::Launch;
 using testsupport::program;
 using testsupport::run;
@@ -17,15 +18,6 @@ const std::string kPrompt = "Vvedite N: ";
 
 std::string kopecks() { return program("kopecks"); }
 
-bool is_report(const std::string& tail, int code) {
-  // "Runtime error" + code ending at the 17th character + " at " + 8 hex + CR LF.
-  if (tail.size() != 31 || !tail.starts_with("Runtime error") || !tail.ends_with("\r\n")) return false;
-  const std::string number = std::to_string(code);
-  if (tail.substr(17 - number.size(), number.size()) != number) return false;
-  if (tail.substr(13, 4 - number.size()) != std::string(4 - number.size(), ' ')) return false;
-  if (tail.substr(17, 4) != " at ") return false;
-  return tail.substr(21, 8).find_first_not_of("0123456789ABCDEF") == std::string::npos;
-}
 
 struct Case {
   const char* input;
@@ -101,46 +93,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, KopecksMalformed,
                                            "-\n", "$\n", "0x\n", "$100000000\n", "0xFG\n", "rub\n",
                                            "12.5 more words\n7\n"));
 
-// The report's code address is a real code address: the same for every run.
-TEST(Kopecks, ReportAddressIsStable) {
-  const Finished a = run(kopecks(), "x\n");
-  const Finished b = run(kopecks(), "12.5\n");
-  EXPECT_EQ(a.out, b.out);
-  EXPECT_NE(a.out.substr(kPrompt.size() + 21, 8), "00000000");
-}
-
 TEST(Kopecks, OutputToAFile) {
   const Finished f = run(kopecks(), "105\n", Launch{.sink = Sink::File});
   EXPECT_EQ(f.out, kPrompt + "Summa ravna 1 rub. 05 kop.");
   EXPECT_EQ(f.status, 0);
-}
-
-struct WriteFailure {
-  Sink sink;
-  int code;
-};
-
-void PrintTo(const WriteFailure& c, std::ostream* os) { *os << "exit " << c.code; }
-
-class KopecksWriteFailure : public ::testing::TestWithParam<WriteFailure> {};
-
-TEST_P(KopecksWriteFailure, EndsWithTheSystemCode) {
-  const Finished f = run(kopecks(), "105\n", Launch{.sink = GetParam().sink});
-  EXPECT_EQ(f.status, GetParam().code);
-  EXPECT_EQ(f.signal, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Sinks, KopecksWriteFailure,
-                         ::testing::Values(WriteFailure{Sink::DevFull, 28}, WriteFailure{Sink::Closed, 9},
-                                           WriteFailure{Sink::BrokenPipe, 32}));
-
-TEST(Kopecks, RefusedReadIsReportedNotTakenForTheEnd) {
-  Finished f = run(kopecks(), "", Launch{.source = Source::Directory});
-  EXPECT_EQ(f.status, 21);
-  EXPECT_TRUE(f.out.starts_with(kPrompt + "Runtime error  21 at ")) << f.out;
-  f = run(kopecks(), "", Launch{.source = Source::Closed});
-  EXPECT_EQ(f.status, 9);
-  EXPECT_TRUE(f.out.starts_with(kPrompt + "Runtime error   9 at ")) << f.out;
 }
 
 TEST(Kopecks, OnATerminalThePromptWaitsForTheAnswer) {

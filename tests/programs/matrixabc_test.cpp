@@ -214,23 +214,4 @@ TEST(Matrixabc, OnATerminalAndToAFile) {
   EXPECT_TRUE(parse(to_file.out).has_value()) << testsupport::shown(to_file.out);
 }
 
-struct WriteFailure {
-  Sink sink;
-  int code;
-};
-
-void PrintTo(const WriteFailure& c, std::ostream* os) { *os << "exit " << c.code; }
-
-class MatrixabcWriteFailure : public ::testing::TestWithParam<WriteFailure> {};
-
-TEST_P(MatrixabcWriteFailure, EndsWithTheSystemCode) {
-  const Finished f = run(matrixabc(), "", Launch{.sink = GetParam().sink});
-  EXPECT_EQ(f.status, GetParam().code);
-  EXPECT_EQ(f.signal, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Sinks, MatrixabcWriteFailure,
-                         ::testing::Values(WriteFailure{Sink::DevFull, 28}, WriteFailure{Sink::Closed, 9},
-                                           WriteFailure{Sink::BrokenPipe, 32}));
-
 }  // namespace

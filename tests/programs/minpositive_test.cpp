@@ -114,25 +114,4 @@ TEST(Minpositive, OnATerminalAndToAFile) {
   EXPECT_GE(printed_number(to_file.out), 1) << testsupport::shown(to_file.out);
 }
 
-struct WriteFailure {
-  Sink sink;
-  int code;
-};
-
-void PrintTo(const WriteFailure& c, std::ostream* os) { *os << "exit " << c.code; }
-
-class MinpositiveWriteFailure : public ::testing::TestWithParam<WriteFailure> {};
-
-// The one line waits in the buffer until the end of the run; the refused
-// write at the end is reported all the same.
-TEST_P(MinpositiveWriteFailure, EndsWithTheSystemCode) {
-  const Finished f = run(minpositive(), "", Launch{.sink = GetParam().sink});
-  EXPECT_EQ(f.status, GetParam().code);
-  EXPECT_EQ(f.signal, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Sinks, MinpositiveWriteFailure,
-                         ::testing::Values(WriteFailure{Sink::DevFull, 28}, WriteFailure{Sink::Closed, 9},
-                                           WriteFailure{Sink::BrokenPipe, 32}));
-
 }  // namespace

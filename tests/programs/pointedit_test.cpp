@@ -23,15 +23,6 @@ std::string pointedit() { return program("pointedit"); }
 // The whole output of a run whose result line is `result`.
 std::string dialogue(const std::string& result) { return kCaption + "Resultat:\r\n" + result + "\r\n"; }
 
-bool is_report(const std::string& tail, int code) {
-  // "Runtime error" + code ending at the 17th character + " at " + 8 hex + CR LF.
-  if (tail.size() != 31 || !tail.starts_with("Runtime error") || !tail.ends_with("\r\n")) return false;
-  const std::string number = std::to_string(code);
-  if (tail.substr(17 - number.size(), number.size()) != number) return false;
-  if (tail.substr(13, 4 - number.size()) != std::string(4 - number.size(), ' ')) return false;
-  if (tail.substr(17, 4) != " at ") return false;
-  return tail.substr(21, 8).find_first_not_of("0123456789ABCDEF") == std::string::npos;
-}
 
 struct Case {
   std::string input;
@@ -126,39 +117,6 @@ TEST(Pointedit, LongLines) {
       EXPECT_LT(took, std::chrono::seconds(20));
     }
   }
-}
-
-struct WriteFailure {
-  Sink sink;
-  int code;
-};
-
-void PrintTo(const WriteFailure& c, std::ostream* os) { *os << "exit " << c.code; }
-
-class PointeditWriteFailure : public ::testing::TestWithParam<WriteFailure> {};
-
-TEST_P(PointeditWriteFailure, EndsWithTheSystemCode) {
-  // A short line and one long enough to go out in one piece of its own.
-  for (const std::string& line : {std::string("1,2.3\n"), std::string(1 << 20, '3') + "\n"}) {
-    const Finished f = run(pointedit(), line, Launch{.sink = GetParam().sink});
-    EXPECT_EQ(f.status, GetParam().code);
-    EXPECT_EQ(f.signal, 0);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Sinks, PointeditWriteFailure,
-                         ::testing::Values(WriteFailure{Sink::DevFull, 28}, WriteFailure{Sink::Closed, 9},
-                                           WriteFailure{Sink::BrokenPipe, 32}));
-
-TEST(Pointedit, RefusedReadIsReportedNotTakenForAnEmptyLine) {
-  Finished f = run(pointedit(), "", Launch{.source = Source::Directory});
-  EXPECT_EQ(f.status, 21);
-  ASSERT_TRUE(f.out.starts_with(kCaption)) << testsupport::shown(f.out);
-  EXPECT_TRUE(is_report(f.out.substr(kCaption.size()), 21)) << testsupport::shown(f.out);
-  f = run(pointedit(), "", Launch{.source = Source::Closed});
-  EXPECT_EQ(f.status, 9);
-  ASSERT_TRUE(f.out.starts_with(kCaption)) << testsupport::shown(f.out);
-  EXPECT_TRUE(is_report(f.out.substr(kCaption.size()), 9)) << testsupport::shown(f.out);
 }
 
 // On a terminal the caption stands on the screen, its line ended, before the

@@ -7,6 +7,7 @@
 namespace {
 
 using testsupport::Finished;
+using testsupport::is_report;
 using testsupport::Launch;
 using testsupport::program;
 using testsupport::run;
@@ -17,15 +18,6 @@ const std::string kPrompts = "Vvedite S: Vvedite T: ";
 
 std::string ratiosum() { return program("ratiosum"); }
 
-bool is_report(const std::string& tail, int code) {
-  // "Runtime error" + code ending at the 17th character + " at " + 8 hex + CR LF.
-  if (tail.size() != 31 || !tail.starts_with("Runtime error") || !tail.ends_with("\r\n")) return false;
-  const std::string number = std::to_string(code);
-  if (tail.substr(17 - number.size(), number.size()) != number) return false;
-  if (tail.substr(13, 4 - number.size()) != std::string(4 - number.size(), ' ')) return false;
-  if (tail.substr(17, 4) != " at ") return false;
-  return tail.substr(21, 8).find_first_not_of("0123456789ABCDEF") == std::string::npos;
-}
 
 struct Case {
   const char* input;
@@ -107,34 +99,6 @@ TEST(Ratiosum, OutputToAFile) {
   const Finished f = run(ratiosum(), "2\n3\n", Launch{.sink = Sink::File});
   EXPECT_EQ(f.out, kPrompts + "Resultat raven 0.309331");
   EXPECT_EQ(f.status, 0);
-}
-
-struct WriteFailure {
-  Sink sink;
-  int code;
-};
-
-void PrintTo(const WriteFailure& c, std::ostream* os) { *os << "exit " << c.code; }
-
-class RatiosumWriteFailure : public ::testing::TestWithParam<WriteFailure> {};
-
-TEST_P(RatiosumWriteFailure, EndsWithTheSystemCode) {
-  const Finished f = run(ratiosum(), "1\n1\n", Launch{.sink = GetParam().sink});
-  EXPECT_EQ(f.status, GetParam().code);
-  EXPECT_EQ(f.signal, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Sinks, RatiosumWriteFailure,
-                         ::testing::Values(WriteFailure{Sink::DevFull, 28}, WriteFailure{Sink::Closed, 9},
-                                           WriteFailure{Sink::BrokenPipe, 32}));
-
-TEST(Ratiosum, RefusedReadIsReportedNotTakenForTheEnd) {
-  Finished f = run(ratiosum(), "", Launch{.source = Source::Directory});
-  EXPECT_EQ(f.status, 21);
-  EXPECT_TRUE(f.out.starts_with("Vvedite S: Runtime error  21 at ")) << f.out;
-  f = run(ratiosum(), "", Launch{.source = Source::Closed});
-  EXPECT_EQ(f.status, 9);
-  EXPECT_TRUE(f.out.starts_with("Vvedite S: Runtime error   9 at ")) << f.out;
 }
 
 TEST(Ratiosum, OnATerminalEachPromptWaitsForItsAnswer) {

@@ -218,23 +218,4 @@ TEST(Rowminima, OnATerminalAndToAFile) {
   EXPECT_TRUE(parse(to_file.out).has_value()) << testsupport::shown(to_file.out);
 }
 
-struct WriteFailure {
-  Sink sink;
-  int code;
-};
-
-void PrintTo(const WriteFailure& c, std::ostream* os) { *os << "exit " << c.code; }
-
-class RowminimaWriteFailure : public ::testing::TestWithParam<WriteFailure> {};
-
-TEST_P(RowminimaWriteFailure, EndsWithTheSystemCode) {
-  const Finished f = run(rowminima(), "", Launch{.sink = GetParam().sink});
-  EXPECT_EQ(f.status, GetParam().code);
-  EXPECT_EQ(f.signal, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Sinks, RowminimaWriteFailure,
-                         ::testing::Values(WriteFailure{Sink::DevFull, 28}, WriteFailure{Sink::Closed, 9},
-                                           WriteFailure{Sink::BrokenPipe, 32}));
-
 }  // namespace
