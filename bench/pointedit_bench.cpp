@@ -1,0 +1,70 @@
+// The line editing of pointedit on long lines. The edit works in place, so
+// every iteration first copies the line afresh; BM_CopyLine is that copy
+// alone.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "text/pointedit/edit.hpp"
+
+namespace {
+
+// n bytes of digits, letters, commas and "3"s, with the first point at
+// `point` (none when point >= n).
+std::string line_of(std::size_t n, std::size_t point) {
+  static constexpr char kPattern[] = "12,345;3a3b,3c 7,8";
+  std::string line;
+  line.reserve(n + 1);
+  for (std::size_t i = 0; i < n; ++i) line += kPattern[i % (sizeof kPattern - 1)];
+  if (point < n) line[point] = '.';
+  return line;
+}
+
+void edit_lines(benchmark::State& state, const std::string& original) {
+  std::string line;
+  line.reserve(original.size() + 1);
+  for (auto _ : state) {
+    line.assign(original);
+    text::point_edit(line);
+    benchmark::DoNotOptimize(line.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * original.size()));
+}
+
+void BM_PointEdit_MiddlePoint(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  edit_lines(state, line_of(n, n / 2));
+}
+BENCHMARK(BM_PointEdit_MiddlePoint)->Arg(1 << 10)->Arg(1 << 20)->Arg(64 << 20);
+
+// Commas all the way: the head is the whole line.
+void BM_PointEdit_PointLast(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  edit_lines(state, line_of(n, n - 1));
+}
+BENCHMARK(BM_PointEdit_PointLast)->Arg(1 << 20)->Arg(64 << 20);
+
+// No point: the whole line moves one place for the point put in front.
+void BM_PointEdit_NoPoint(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  edit_lines(state, line_of(n, n));
+}
+BENCHMARK(BM_PointEdit_NoPoint)->Arg(1 << 20)->Arg(64 << 20);
+
+void BM_CopyLine(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::string original = line_of(n, n / 2);
+  std::string line;
+  line.reserve(n + 1);
+  for (auto _ : state) {
+    line.assign(original);
+    benchmark::DoNotOptimize(line.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+BENCHMARK(BM_CopyLine)->Arg(1 << 20)->Arg(64 << 20);
+
+}  // namespace

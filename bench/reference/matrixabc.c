@@ -1,0 +1,50 @@
+/* matrixabc with plain stdio: every element with its blanks is flushed. */
+#include <stdint.h>
+#include <stdio.h>
+#include <time.h>
+
+/* The generator: seeded once from the monotonic clock, draws by
+   multiply and shift. */
+
+static uint64_t random_state;
+
+static void randomize(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  random_state = (uint32_t)((uint64_t)now.tv_sec * 1000000000u + (uint64_t)now.tv_nsec) | 1;
+}
+
+static int random_below(int n) {
+  random_state ^= random_state << 13;
+  random_state ^= random_state >> 7;
+  random_state ^= random_state << 17;
+  return (int)(((random_state >> 32) * (uint64_t)n) >> 32);
+}
+
+static int A[5][5], B[5][5], C[5][5];
+
+static void print(const char* caption, int m[5][5]) {
+  printf("%s\r\n", caption);
+  for (int i = 0; i < 5; ++i) {
+    for (int j = 0; j < 5; ++j) {
+      printf("%d  ", m[i][j]);
+      fflush(stdout);
+    }
+    fputs("\r\n", stdout);
+  }
+}
+
+int main(void) {
+  randomize();
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j) {
+      A[i][j] = 10 - random_below(20);
+      B[i][j] = 10 - random_below(20);
+    }
+  print("Matrica A:", A);
+  print("Matrica B:", B);
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j) C[i][j] = A[i][0] + B[0][j];
+  print("Matrica C:", C);
+  return 0;
+}
