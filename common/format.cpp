@@ -2,8 +2,10 @@
 
 namespace rt {
 
-std::size_t format_unsigned(char* out, std::uint32_t v) noexcept {
-  char digits[kIntegerChars];
+std::size_t format_unsigned(char* out, std::uint32_t v) noexcept { return format_decimal(out, v); }
+
+std::size_t format_decimal(char* out, std::uint64_t v) noexcept {
+  char digits[20];
   std::size_t n = 0;
   do {
     digits[n++] = static_cast<char>('0' + v % 10);

@@ -16,6 +16,9 @@ std::size_t format_integer(char* out, std::int32_t v) noexcept;
 // Writes the digits of v with no sign.
 std::size_t format_unsigned(char* out, std::uint32_t v) noexcept;
 
+// The same for 64-bit values: up to 20 digits.
+std::size_t format_decimal(char* out, std::uint64_t v) noexcept;
+
 // The run-time error report: "Runtime error", the code right-aligned so that
 // its last digit is the 17th character, " at ", the address as eight
 // upper-case hexadecimal digits, CR LF.

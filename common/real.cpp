@@ -1,5 +1,7 @@
 #include "common/real.hpp"
 
+#include "common/format.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -75,18 +77,6 @@ struct DigitText {
   std::size_t len;
 };
 
-// Decimal digits of value, most significant first; "0" for zero.
-std::size_t write_u64(char* out, std::uint64_t value) noexcept {
-  char reversed[20];
-  std::size_t n = 0;
-  do {
-    reversed[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  for (std::size_t i = 0; i < n; ++i) out[i] = reversed[n - 1 - i];
-  return n;
-}
-
 // Decimal digits of sig * 2^shift (shift >= 0, the integer doubles), in
 // base 10^9 limbs: 2^1024 has 309 digits, so 35 limbs suffice.
 std::size_t write_big_integer(char* out, std::uint64_t sig, int shift) noexcept {
@@ -111,7 +101,7 @@ std::size_t write_big_integer(char* out, std::uint64_t sig, int shift) noexcept 
       carry /= kLimb;
     }
   }
-  std::size_t n = write_u64(out, limbs[count - 1]);
+  std::size_t n = format_decimal(out, limbs[count - 1]);
   for (std::size_t i = count - 1; i-- > 0;) {
     std::uint32_t limb = limbs[i];
     for (int d = 8; d >= 0; --d) {
@@ -141,7 +131,7 @@ DigitText exact_digits(double magnitude) noexcept {
       fraction = 0;
       ++integer;
     }
-    text.int_len = write_u64(text.digits, integer);
+    text.int_len = format_decimal(text.digits, integer);
   }
   char* decimals = text.digits + text.int_len;
   for (int i = kExactDecimals - 1; i >= 0; --i) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/process.hpp"
+#include "tests/support/scripted.hpp"
 
 namespace {
 
@@ -19,22 +20,8 @@ using testsupport::Sink;
 using Matrix = std::vector<std::vector<int>>;
 
 std::string matrixabc() { return program("matrixabc"); }
-std::string scripted() { return std::string(SCRIPTED_BIN_DIR) + "/matrixabc_scripted"; }
 
-std::string joined(const std::vector<int>& draws) {
-  std::string list;
-  for (const int d : draws) {
-    if (!list.empty()) list += ',';
-    list += std::to_string(d);
-  }
-  return list;
-}
-
-Finished run_with(const std::vector<int>& draws, const Launch& how = {}) {
-  Launch with = how;
-  with.env.emplace_back("SCRIPTED_DRAWS", joined(draws));
-  return run(scripted(), "", with);
-}
+Finished run_with(const std::vector<int>& draws) { return testsupport::run_scripted("matrixabc", draws); }
 
 std::string text(const char* caption, const Matrix& m) {
   std::string s = std::string(caption) + "\r\n";
@@ -167,12 +154,7 @@ TEST(MatrixabcScripted, ExtremeDraws) {
 // generator's marks show the seeding first, then all fifty draws below 20,
 // and only then the first caption.
 TEST(MatrixabcScripted, SeedsThenDrawsEverythingBeforeWriting) {
-  ::setenv("SCRIPTED_DRAWS", "10", 1);
-  ::setenv("SCRIPTED_DRAW_MARKS", "1", 1);
-  testsupport::Terminal t(scripted());
-  const Finished f = t.finish();
-  ::unsetenv("SCRIPTED_DRAWS");
-  ::unsetenv("SCRIPTED_DRAW_MARKS");
+  const Finished f = testsupport::marked_terminal_run("matrixabc", 10);
   std::string marks = "<seed>";
   for (int k = 0; k < 50; ++k) marks += "<20>";
   const Matrix zero(5, std::vector<int>(5, 0));

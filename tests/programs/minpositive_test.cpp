@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/process.hpp"
+#include "tests/support/scripted.hpp"
 
 namespace {
 
@@ -18,7 +19,6 @@ using testsupport::Sink;
 const std::string kCaption = "Naimenshij pologitelnij element massiva raven ";
 
 std::string minpositive() { return program("minpositive"); }
-std::string scripted() { return std::string(SCRIPTED_BIN_DIR) + "/minpositive_scripted"; }
 
 struct Case {
   const char* what;
@@ -39,12 +39,7 @@ class MinpositiveScripted : public ::testing::TestWithParam<Case> {};
 
 TEST_P(MinpositiveScripted, PrintsTheSmallestPositive) {
   const Case& c = GetParam();
-  std::string list;
-  for (const int d : c.draws) {
-    if (!list.empty()) list += ',';
-    list += std::to_string(d);
-  }
-  const Finished f = run(scripted(), "", Launch{.env = {{"SCRIPTED_DRAWS", list}}});
+  const Finished f = testsupport::run_scripted("minpositive", c.draws);
   EXPECT_EQ(f.out, kCaption + c.printed + "\r\n");
   EXPECT_EQ(f.status, 0);
 }
@@ -67,12 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 // On a terminal every write statement reaches the screen as it ends: the
 // generator's marks show the seeding first, then forty draws below 2000.
 TEST(MinpositiveMarks, SeedsThenDrawsForty) {
-  ::setenv("SCRIPTED_DRAWS", "990", 1);
-  ::setenv("SCRIPTED_DRAW_MARKS", "1", 1);
-  testsupport::Terminal t(scripted());
-  const Finished f = t.finish();
-  ::unsetenv("SCRIPTED_DRAWS");
-  ::unsetenv("SCRIPTED_DRAW_MARKS");
+  const Finished f = testsupport::marked_terminal_run("minpositive", 990);
   std::string marks = "<seed>";
   for (int k = 0; k < 40; ++k) marks += "<2000>";
   EXPECT_EQ(f.out, marks + kCaption + "10\r\n");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/process.hpp"
+#include "tests/support/scripted.hpp"
 
 namespace {
 
@@ -20,20 +21,8 @@ using testsupport::Sink;
 using Matrix = std::vector<std::vector<int>>;
 
 std::string rowminima() { return program("rowminima"); }
-std::string scripted() { return std::string(SCRIPTED_BIN_DIR) + "/rowminima_scripted"; }
 
-std::string joined(const std::vector<int>& draws) {
-  std::string list;
-  for (const int d : draws) {
-    if (!list.empty()) list += ',';
-    list += std::to_string(d);
-  }
-  return list;
-}
-
-Finished run_with(const std::vector<int>& draws) {
-  return run(scripted(), "", Launch{.env = {{"SCRIPTED_DRAWS", joined(draws)}}});
-}
+Finished run_with(const std::vector<int>& draws) { return testsupport::run_scripted("rowminima", draws); }
 
 // The whole output for a matrix and the minima line.
 std::string text(const Matrix& m, const std::string& minima) {
@@ -174,12 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 // generator's marks show the seeding first and each draw below 100 only
 // after the value before it was written.
 TEST(RowminimaScripted, WritesEachValueBeforeTheNextDraw) {
-  ::setenv("SCRIPTED_DRAWS", "5", 1);
-  ::setenv("SCRIPTED_DRAW_MARKS", "1", 1);
-  testsupport::Terminal t(scripted());
-  const Finished f = t.finish();
-  ::unsetenv("SCRIPTED_DRAWS");
-  ::unsetenv("SCRIPTED_DRAW_MARKS");
+  const Finished f = testsupport::marked_terminal_run("rowminima", 5);
   std::string expected = "<seed>Ishodnaja matrica";
   for (int i = 0; i < 10; ++i) {
     expected += "\r\n";

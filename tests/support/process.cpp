@@ -167,7 +167,9 @@ Finished run(const std::string& path, std::string_view input, const Launch& how)
   return result;
 }
 
-Terminal::Terminal(const std::string& path) {
+Terminal::Terminal(const std::string& path, const std::vector<std::pair<std::string, std::string>>& env) {
+  std::vector<std::string> storage;
+  std::vector<char*> environment_of_child = environment(Launch{.env = env}, storage);
   termios mode{};
   ::cfmakeraw(&mode);
   // Canonical input as a user types it, but no echo and no output processing.
@@ -181,7 +183,7 @@ Terminal::Terminal(const std::string& path) {
   if (pid < 0) fail("forkpty");
   if (pid == 0) {
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    ::execv(path.c_str(), argv);
+    ::execve(path.c_str(), argv, environment_of_child.data());
     ::_exit(127);
   }
   pid_ = pid;

@@ -47,7 +47,7 @@ Finished run(const std::string& path, std::string_view input, const Launch& how 
 // what the program wrote.
 class Terminal {
  public:
-  explicit Terminal(const std::string& path);
+  explicit Terminal(const std::string& path, const std::vector<std::pair<std::string, std::string>>& env = {});
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
