@@ -31,11 +31,7 @@ class BitdecodeResult : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BitdecodeResult, PrintsTheDecodedSymbols) {
   const Case& c = GetParam();
-  for (const Source source : {Source::File, Source::Pipe}) {
-    const Finished f = run(bitdecode(), c.input, Launch{.source = source});
-    EXPECT_EQ(f.out, kCaption + kResult + c.symbols) << testsupport::shown(c.input);
-    EXPECT_EQ(f.status, 0);
-  }
+  testsupport::expect_dialogue(bitdecode(), c.input, kCaption + kResult + c.symbols);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BitdecodeResult,

@@ -32,11 +32,7 @@ class FactorialResult : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FactorialResult, PrintsTheProductModulo2To32) {
   const Case& c = GetParam();
-  for (const Source source : {Source::File, Source::Pipe}) {
-    const Finished f = run(factorial(), c.input, Launch{.source = source});
-    EXPECT_EQ(f.out, kPrompt + kCaption + c.printed) << testsupport::shown(c.input);
-    EXPECT_EQ(f.status, 0) << testsupport::shown(c.input);
-  }
+  testsupport::expect_dialogue(factorial(), c.input, kPrompt + kCaption + c.printed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,10 +78,7 @@ TEST(Factorial, LargeArgumentsNeedNoDeepRecursion) {
 class FactorialMalformed : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FactorialMalformed, EndsWith106RightAfterThePrompt) {
-  const Finished f = run(factorial(), GetParam());
-  ASSERT_TRUE(f.out.starts_with(kPrompt)) << f.out;
-  EXPECT_TRUE(is_report(f.out.substr(kPrompt.size()), 106)) << f.out;
-  EXPECT_EQ(f.status, 106);
+  testsupport::expect_report(factorial(), GetParam(), kPrompt, 106);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, FactorialMalformed,

@@ -30,11 +30,7 @@ class KopecksResult : public ::testing::TestWithParam<Case> {};
 
 TEST_P(KopecksResult, PrintsRublesAndTwoDigitKopecks) {
   const Case& c = GetParam();
-  for (const Source source : {Source::File, Source::Pipe}) {
-    const Finished f = run(kopecks(), c.input, Launch{.source = source});
-    EXPECT_EQ(f.out, kPrompt + c.printed) << testsupport::shown(c.input);
-    EXPECT_EQ(f.status, 0) << testsupport::shown(c.input);
-  }
+  testsupport::expect_dialogue(kopecks(), c.input, kPrompt + c.printed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,10 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 class KopecksMalformed : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(KopecksMalformed, EndsWith106RightAfterThePrompt) {
-  const Finished f = run(kopecks(), GetParam());
-  ASSERT_TRUE(f.out.starts_with(kPrompt)) << f.out;
-  EXPECT_TRUE(is_report(f.out.substr(kPrompt.size()), 106)) << f.out;
-  EXPECT_EQ(f.status, 106);
+  testsupport::expect_report(kopecks(), GetParam(), kPrompt, 106);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, KopecksMalformed,

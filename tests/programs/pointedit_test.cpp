@@ -35,11 +35,7 @@ class PointeditResult : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PointeditResult, PrintsTheEditedLine) {
   const Case& c = GetParam();
-  for (const Source source : {Source::File, Source::Pipe}) {
-    const Finished f = run(pointedit(), c.input, Launch{.source = source});
-    EXPECT_EQ(f.out, dialogue(c.result)) << testsupport::shown(c.input);
-    EXPECT_EQ(f.status, 0);
-  }
+  testsupport::expect_dialogue(pointedit(), c.input, dialogue(c.result));
 }
 
 // The bytes of codes from `from` to `to` - 1, leaving out those of `skip`.

@@ -30,11 +30,7 @@ class RatiosumResult : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RatiosumResult, PrintsSixDecimals) {
   const Case& c = GetParam();
-  for (const Source source : {Source::File, Source::Pipe}) {
-    const Finished f = run(ratiosum(), c.input, Launch{.source = source});
-    EXPECT_EQ(f.out, kPrompts + "Resultat raven " + c.printed) << c.input;
-    EXPECT_EQ(f.status, 0) << c.input;
-  }
+  testsupport::expect_dialogue(ratiosum(), c.input, kPrompts + "Resultat raven " + c.printed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,10 +57,7 @@ class RatiosumFailure : public ::testing::TestWithParam<Failure> {};
 
 TEST_P(RatiosumFailure, ReportsAndExitsWithTheCode) {
   const Failure& c = GetParam();
-  const Finished f = run(ratiosum(), c.input);
-  ASSERT_TRUE(f.out.starts_with(c.before)) << f.out;
-  EXPECT_TRUE(is_report(f.out.substr(std::string(c.before).size()), c.code)) << f.out;
-  EXPECT_EQ(f.status, c.code) << c.input;
+  testsupport::expect_report(ratiosum(), c.input, c.before, c.code);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,7 @@
 #include "tests/support/process.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -268,5 +270,22 @@ bool is_report(std::string_view tail, int code) {
   if (tail.substr(13, 4 - number.size()) != std::string(4 - number.size(), ' ')) return false;
   if (tail.substr(17, 4) != " at ") return false;
   return tail.substr(21, 8).find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
+}
+}  // namespace testsupport
+
+namespace testsupport {
+void expect_dialogue(const std::string& path, std::string_view input, std::string_view out) {
+  for (const Source source : {Source::File, Source::Pipe}) {
+    const Finished f = run(path, input, Launch{.source = source});
+    EXPECT_EQ(shown(f.out), shown(out)) << "input \"" << shown(input) << '"';
+    EXPECT_EQ(f.status, 0) << "input \"" << shown(input) << '"';
+  }
+}
+
+void expect_report(const std::string& path, std::string_view input, std::string_view before, int code) {
+  const Finished f = run(path, input);
+  EXPECT_EQ(f.status, code) << "input \"" << shown(input) << '"';
+  ASSERT_TRUE(std::string_view(f.out).starts_with(before)) << shown(f.out);
+  EXPECT_TRUE(is_report(std::string_view(f.out).substr(before.size()), code)) << shown(f.out);
 }
 }  // namespace testsupport

@@ -83,3 +83,13 @@ namespace testsupport {
 // upper-case hexadecimal digits, CR LF.
 bool is_report(std::string_view tail, int code);
 }  // namespace testsupport
+
+namespace testsupport {
+// Runs the program with `input` from a regular file and again through a
+// pipe: each run must write exactly `out` and end with status 0.
+void expect_dialogue(const std::string& path, std::string_view input, std::string_view out);
+
+// Runs the program with `input`: it must write `before`, then the run-time
+// error report for `code`, and end with `code` as its status.
+void expect_report(const std::string& path, std::string_view input, std::string_view before, int code);
+}  // namespace testsupport
