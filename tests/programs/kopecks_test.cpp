@@ -65,6 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     AnswerLines, KopecksResult,
     ::testing::Values(Case{"42 17\n", "Summa ravna 0 rub. 42 kop."},
+                      // A word holds at most 32 characters; the rest goes with the line.
+                      Case{"000000000000000000000000000000" "1234\n", "Summa ravna 0 rub. 12 kop."},
+                      Case{"00000000000000000000000000000000" "x\n", "Summa ravna 0 rub. 00 kop."},
                       Case{"105 rub. and more\r\n999\n", "Summa ravna 1 rub. 05 kop."},
                       Case{"\n\n \t 105\r\n", "Summa ravna 1 rub. 05 kop."},
                       Case{"105", "Summa ravna 1 rub. 05 kop."},

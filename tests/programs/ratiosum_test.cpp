@@ -40,7 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"", "0.064706"}, Case{".\n.\n", "0.064706"}, Case{"-.\n+.\n", "0.064706"},
                       Case{"-2.5e-1\n4\n", "0.916712"}, Case{"1e300\n1\n", "0.212121"},
                       // Answers spread over lines and blanks, CR LF, words after the answer.
-                      Case{"2 3\n3\n", "0.309331"}, Case{"\n\n   \t2\r\n\r\n  3   junk\r\n", "0.309331"},
+                      Case{"2 3\n3\n", "0.309331"},
+                      // A word holds at most 64 characters; the rest goes with the line.
+                      Case{"2.00000000000000000000000000000000000000000000000000000000000000" "1e5\n3\n", "0.309331"}, Case{"\n\n   \t2\r\n\r\n  3   junk\r\n", "0.309331"},
                       // Input that ends early: the missing answers read as 0.
                       Case{"0\n", "0.064706"}, Case{"0", "0.064706"}, Case{"\x1a", "0.064706"},
                       Case{"0\x1a" "5\n7\n", "0.064706"}, Case{"\n\n\n", "0.064706"}));
