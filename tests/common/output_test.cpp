@@ -1,0 +1,174 @@
+#include "common/output.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <random>
+#include <string>
+#include <sys/time.h>
+#include <thread>
+#include <unistd.h>
+
+#include "common/input.hpp"
+
+namespace {
+
+// Reads a pipe to its end on a thread of its own, slowly, with SIGALRM
+// blocked so that the interruptions fall on the thread under test.
+class SlowReader {
+ public:
+  explicit SlowReader(int fd)
+      : thread_([this, fd] {
+          sigset_t alarm;
+          sigemptyset(&alarm);
+          sigaddset(&alarm, SIGALRM);
+          pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
+          char chunk[4096];
+          for (;;) {
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got_.append(chunk, static_cast<std::size_t>(n));
+            if (got_.size() % (256 * 1024) < sizeof chunk) ::usleep(2000);
+          }
+        }) {}
+  std::string finish() {
+    thread_.join();
+    return got_;
+  }
+
+ private:
+  std::string got_;
+  std::thread thread_;
+};
+
+// A timer that interrupts blocking system calls every `microseconds`: the
+// handler is installed without SA_RESTART, so they fail with EINTR or
+// return short counts.
+class Interruptions {
+ public:
+  explicit Interruptions(long microseconds) {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    ::sigaction(SIGALRM, &action, &previous_);
+    const itimerval every{{0, microseconds}, {0, microseconds}};
+    ::setitimer(ITIMER_REAL, &every, nullptr);
+  }
+  ~Interruptions() {
+    const itimerval off{};
+    ::setitimer(ITIMER_REAL, &off, nullptr);
+    ::sigaction(SIGALRM, &previous_, nullptr);
+  }
+
+ private:
+  struct sigaction previous_ {};
+};
+
+std::string noise(std::size_t n) {
+  std::mt19937 gen(11);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(gen());
+  return s;
+}
+
+TEST(Output, GatheredWriteKeepsPendingBytesFirst) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  SlowReader reader(fds[0]);
+  const std::string big = noise(3 * 1024 * 1024);
+  {
+    rt::Output out(fds[1], 4096);
+    out.append("pending ");
+    out.append('!');
+    out.append(big);  // larger than the buffer: goes out with what waits
+    out.append("\r\n");
+    out.flush();
+    EXPECT_EQ(out.error(), 0);
+  }
+  ::close(fds[1]);
+  EXPECT_TRUE(reader.finish() == "pending !" + big + "\r\n");
+  ::close(fds[0]);
+}
+
+TEST(Output, InterruptedAndPartialWritesAreCompleted) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  SlowReader reader(fds[0]);
+  const std::string big = noise(8 * 1024 * 1024);
+  {
+    Interruptions timer(500);
+    rt::Output out(fds[1]);
+    for (std::size_t at = 0; at < big.size(); at += 100000) out.append(std::string_view(big).substr(at, 100000));
+    out.flush();
+    EXPECT_EQ(out.error(), 0);
+  }
+  ::close(fds[1]);
+  EXPECT_TRUE(reader.finish() == big);
+  ::close(fds[0]);
+}
+
+TEST(Output, RefusedWriteDropsItsBytesAndKeepsTheCode) {
+  const int fd = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  rt::Output out(fd, 16);
+  out.append("0123456789");
+  out.flush();
+  EXPECT_EQ(out.error(), ENOSPC);
+  EXPECT_EQ(out.pending(), 0u);
+  out.append("more");
+  out.flush();
+  EXPECT_EQ(out.error(), ENOSPC);  // the first failure stays
+  ::close(fd);
+}
+
+TEST(Input, InterruptedReadsAreRetried) {
+  std::signal(SIGPIPE, SIG_IGN);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const std::string line = noise(2 * 1024 * 1024);
+  std::string clean;
+  for (const char c : line) clean += (c == '\n' || c == '\r' || c == 26) ? 'x' : c;
+  std::thread writer([&] {
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
+    const std::string all = clean + "\nnext\n";
+    for (std::size_t at = 0; at < all.size(); at += 50000) {
+      const std::string_view piece = std::string_view(all).substr(at, 50000);
+      std::size_t done = 0;
+      while (done < piece.size()) {
+        const ssize_t n = ::write(fds[1], piece.data() + done, piece.size() - done);
+        if (n < 0) {
+          ::close(fds[1]);
+          return;  // the reading side gave up
+        }
+        done += static_cast<std::size_t>(n);
+      }
+      ::usleep(1000);
+    }
+    ::close(fds[1]);
+  });
+  std::string got;
+  std::string next;
+  int error = 0;
+  {
+    Interruptions timer(300);
+    rt::Input in(fds[0]);
+    in.read_line(got);
+    in.skip_line();
+    in.read_line(next);
+    error = in.error();
+  }
+  ::close(fds[0]);
+  writer.join();
+  EXPECT_EQ(error, 0);
+  EXPECT_TRUE(got == clean);
+  EXPECT_EQ(next, "next");
+}
+
+}  // namespace
