@@ -57,7 +57,7 @@ class Input {
   bool probed_ = false;
   bool regular_ = false;
   std::uint64_t file_left_ = 0;
-  char word_[kWordLimit];
+  char word_[kWordLimit] = {};
 };
 
 // Index of the first LF, CR or Ctrl+Z in [p, p + n), or n.
