@@ -3,7 +3,6 @@
 // would read standard input redirected from a file, and a fixed-seed source
 // of the answers' texts.
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,17 +10,14 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "tests/support/fd.hpp"
+
 namespace bench {
 
 class MemoryFile {
  public:
-  explicit MemoryFile(std::string_view bytes) : fd_(::memfd_create("bench-input", MFD_CLOEXEC)), size_(bytes.size()) {
-    if (fd_ < 0) throw std::runtime_error("memfd_create failed");
-    while (!bytes.empty()) {
-      const ssize_t done = ::write(fd_, bytes.data(), bytes.size());
-      if (done <= 0) throw std::runtime_error("writing the input failed");
-      bytes.remove_prefix(static_cast<std::size_t>(done));
-    }
+  explicit MemoryFile(std::string_view bytes) : fd_(testsupport::memory_file(bytes)), size_(bytes.size()) {
+    if (fd_ < 0) throw std::runtime_error("the input file in memory could not be made");
   }
   MemoryFile(const MemoryFile&) = delete;
   MemoryFile& operator=(const MemoryFile&) = delete;

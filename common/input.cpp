@@ -69,12 +69,14 @@ std::size_t find_line_special(const char* p, std::size_t n) noexcept {
 }
 
 Input::Input(int fd, std::size_t capacity)
-    : fd_(fd), capacity_(capacity), buffer_(new char[capacity]) {}
+    : fd_(fd), capacity_(capacity) {}
 
 bool Input::fill() {
   if (pos_ < end_) return true;
   if (ended_) return false;
   pos_ = end_ = 0;
+  // The buffer comes with the first read: a program that reads nothing has none.
+  if (!buffer_) buffer_.reset(new char[capacity_]);
   const ssize_t got = read_some(fd_, buffer_.get(), capacity_);
   if (got <= 0) {
     if (got < 0) error_ = errno;
@@ -205,9 +207,9 @@ bool Input::fill_line_directly(std::string& out) {
 }
 
 void Input::push_back(const char* bytes, std::size_t n) {
-  if (n > capacity_) {
-    buffer_.reset(new char[n]);
-    capacity_ = n;
+  if (!buffer_ || n > capacity_) {
+    capacity_ = std::max(capacity_, n);
+    buffer_.reset(new char[capacity_]);
   }
   std::memcpy(buffer_.get(), bytes, n);
   pos_ = 0;

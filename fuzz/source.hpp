@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <string_view>
+
+#include "tests/support/fd.hpp"
 
 namespace fuzz {
 
@@ -24,29 +24,12 @@ inline void must(bool ok, const char* what) {
   }
 }
 
-inline void write_all(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t put = ::write(fd, data, size);
-    must(put > 0, "write");
-    data += put;
-    size -= static_cast<std::size_t>(put);
-  }
-}
-
 // A descriptor open for reading at the first of the bytes; the caller closes
 // it.
 inline int open_source(const std::uint8_t* data, std::size_t size, bool pipe) {
-  if (pipe && size <= kPipeBytes) {
-    int ends[2];
-    must(::pipe(ends) == 0, "pipe");
-    write_all(ends[1], data, size);
-    ::close(ends[1]);
-    return ends[0];
-  }
-  const int fd = ::memfd_create("fuzz-input", MFD_CLOEXEC);
-  must(fd >= 0, "memfd_create");
-  write_all(fd, data, size);
-  must(::lseek(fd, 0, SEEK_SET) == 0, "lseek");
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const int fd = pipe && size <= kPipeBytes ? testsupport::filled_pipe(bytes) : testsupport::memory_file(bytes);
+  must(fd >= 0, "serving the input");
   return fd;
 }
 

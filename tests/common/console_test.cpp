@@ -4,6 +4,8 @@
 
 #include "common/console.hpp"
 
+#include "tests/support/fd.hpp"
+
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -14,6 +16,8 @@
 #include <vector>
 
 namespace {
+
+using testsupport::read_all;
 
 // Bytes waiting at fd once they stop arriving: a terminal hands written
 // bytes to its other side a moment later.
@@ -26,17 +30,6 @@ int available(int fd) {
     ::ioctl(fd, FIONREAD, &n);
   }
   return n;
-}
-
-std::string read_all(int fd) {
-  std::string out;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  return out;
 }
 
 // Runs `statements` in a child whose standard output is `out_fd`; after each

@@ -1,5 +1,7 @@
 #include "common/input.hpp"
 
+#include "tests/support/fd.hpp"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,21 +25,12 @@ class Bytes {
       EXPECT_EQ(::pipe(fds), 0);
       fd_ = fds[0];
       feeder_ = std::thread([w = fds[1], bytes] {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-          const ssize_t n = ::write(w, bytes.data() + done, bytes.size() - done);
-          if (n <= 0) break;
-          done += static_cast<std::size_t>(n);
-        }
+        testsupport::write_all(w, bytes);
         ::close(w);
       });
     } else {
-      char path[] = "/tmp/input-test-XXXXXX";
-      fd_ = ::mkstemp(path);
-      ::unlink(path);
-      std::size_t done = 0;
-      while (done < bytes.size()) done += static_cast<std::size_t>(::write(fd_, bytes.data() + done, bytes.size() - done));
-      ::lseek(fd_, 0, SEEK_SET);
+      fd_ = testsupport::memory_file(bytes);
+      EXPECT_GE(fd_, 0);
     }
   }
   ~Bytes() {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "common/input.hpp"
+#include "tests/support/fd.hpp"
 
 namespace {
 
@@ -140,15 +141,7 @@ TEST(Input, InterruptedReadsAreRetried) {
     const std::string all = clean + "\nnext\n";
     for (std::size_t at = 0; at < all.size(); at += 50000) {
       const std::string_view piece = std::string_view(all).substr(at, 50000);
-      std::size_t done = 0;
-      while (done < piece.size()) {
-        const ssize_t n = ::write(fds[1], piece.data() + done, piece.size() - done);
-        if (n < 0) {
-          ::close(fds[1]);
-          return;  // the reading side gave up
-        }
-        done += static_cast<std::size_t>(n);
-      }
+      if (!testsupport::write_all(fds[1], piece)) break;  // the reading side gave up
       ::usleep(1000);
     }
     ::close(fds[1]);

@@ -1,5 +1,7 @@
 #include "tests/support/process.hpp"
 
+#include "tests/support/fd.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -31,29 +33,6 @@ std::string temp_path(const char* tag) {
   if (fd < 0) fail("mkstemp");
   ::close(fd);
   return path;
-}
-
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;  // the program stopped reading: fine
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-std::string read_all(int fd) {
-  std::string out;
-  char chunk[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    out.append(chunk, static_cast<std::size_t>(n));
-  }
-  return out;
 }
 
 std::vector<char*> environment(const Launch& how, std::vector<std::string>& storage) {
@@ -148,7 +127,7 @@ Finished run(const std::string& path, std::string_view input, const Launch& how)
   if (how.source == Source::Pipe) {
     ::close(in_pipe[0]);
     feeder = std::thread([fd = in_pipe[1], input] {
-      write_all(fd, input);
+      write_all(fd, input);  // a program that stops reading early is fine
       ::close(fd);
     });
   }
