@@ -10,17 +10,49 @@
 // - before the point it holds the head's bytes other than commas in their
 //   order, after it the tail's bytes with each "3" a "+" and every other
 //   byte unchanged.
+//
+// Where the SSE2 comma removal is built, it also runs on the whole input as
+// a head, at 16 offsets in a row (every start modulo 16), in a buffer
+// that ends where the input does (so the sanitizer sees any access past
+// it), and must keep the same bytes as the scalar form.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "fuzz/source.hpp"
 #include "text/pointedit/edit.hpp"
 
+namespace {
+
+#if TEXT_EDIT_SSE2
+void compare_comma_forms(const std::uint8_t* data, std::size_t size) {
+  std::string expected(reinterpret_cast<const char*>(data), size);
+  expected.resize(text::edit_detail::drop_commas_scalar(expected.data(), size));
+  for (std::size_t offset = 0; offset < 16; ++offset) {
+    // Sixteen offsets in a row meet every start modulo 16, whatever the
+    // allocator aligns to.
+    const auto buffer = std::make_unique<char[]>(offset + size);
+    char* p = buffer.get() + offset;
+    if (size > 0) std::memcpy(p, data, size);
+    const std::size_t kept = text::edit_detail::drop_commas_sse2(p, size);
+    if (kept != expected.size() || (kept > 0 && std::memcmp(p, expected.data(), kept) != 0)) {
+      fuzz::fail("the SSE2 comma removal differs from the scalar one", data, size);
+    }
+  }
+}
+#endif
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+#if TEXT_EDIT_SSE2
+  compare_comma_forms(data, size);
+#endif
   const std::string_view line(reinterpret_cast<const char*>(data), size);
   std::string result(line);
   text::point_edit(result);

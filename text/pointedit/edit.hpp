@@ -11,12 +11,21 @@
 //
 // Bytes are bytes: every byte but ".", "," and "3" goes through unchanged.
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <string>
 
-#if defined(__SSE2__)
+// The comma removal has a scalar form, compiled everywhere and the reference
+// for the others, and an SSE2 form beside it where the target has SSE2.
+// Defining TEXT_EDIT_NO_SIMD leaves the SSE2 form out, so the scalar-only
+// build can be tested on any machine; it must be the same in every file of
+// one program. TEXT_EDIT_SSE2 tells which is built.
+#if defined(__SSE2__) && !defined(TEXT_EDIT_NO_SIMD)
+#define TEXT_EDIT_SSE2 1
 #include <emmintrin.h>
+#else
+#define TEXT_EDIT_SSE2 0
 #endif
 
 namespace text {
@@ -55,8 +64,11 @@ inline void plus_backward(char* to, const char* from, std::size_t n) {
   }
 }
 
-// Moves p[0, n) together without its commas; returns how many bytes remain.
-inline std::size_t drop_commas_bytewise(char* p, std::size_t n, std::size_t kept = 0, std::size_t from = 0) {
+// Moves p[0, n) together without its commas; returns how many bytes remain,
+// which then stand in p[0, kept). The bytes from there to n are left
+// unspecified, and nothing outside p[0, n) is read or written. With `kept`
+// and `from` it goes on from a partial run: p[0, kept) done, p[from, n) not.
+inline std::size_t drop_commas_scalar(char* p, std::size_t n, std::size_t kept = 0, std::size_t from = 0) {
   for (std::size_t i = from; i < n; ++i) {
     const char c = p[i];
     p[kept] = c;
@@ -65,15 +77,16 @@ inline std::size_t drop_commas_bytewise(char* p, std::size_t n, std::size_t kept
   return kept;
 }
 
-#if defined(__SSE2__)
-// Sixteen bytes at a time: a block without a comma is stored whole; in a
-// block with commas each run between them is stored as sixteen bytes from a
-// copy, and the next store writes over what the last one carried beyond the
-// run's end. No store reaches more than 31 bytes past its block's start:
-// the next block is loaded before, and the loop stops 32 bytes before n.
-inline std::size_t drop_commas(char* p, std::size_t n) {
+#if TEXT_EDIT_SSE2
+// The same result as drop_commas_scalar, sixteen bytes at a time: a block
+// without a comma is stored whole; in a block with commas each run between
+// them is stored as sixteen bytes from a copy, and the next store writes
+// over what the last one carried beyond the run's end. No store reaches more
+// than 31 bytes past its block's start: the next block is loaded before, and
+// the loop stops 32 bytes before n.
+inline std::size_t drop_commas_sse2(char* p, std::size_t n) {
   constexpr std::size_t kVector = 16;
-  if (n < 2 * kVector) return drop_commas_bytewise(p, n);
+  if (n < 2 * kVector) return drop_commas_scalar(p, n);
   const __m128i comma = _mm_set1_epi8(',');
   std::size_t kept = 0;
   std::size_t i = 0;
@@ -90,7 +103,7 @@ inline std::size_t drop_commas(char* p, std::size_t n) {
       _mm_store_si128(reinterpret_cast<__m128i*>(copy + kVector), next);
       std::size_t start = 0;
       for (;;) {
-        const std::size_t end = commas != 0 ? static_cast<std::size_t>(__builtin_ctz(commas)) : kVector;
+        const std::size_t end = commas != 0 ? static_cast<std::size_t>(std::countr_zero(commas)) : kVector;
         std::memcpy(p + kept, copy + start, kVector);
         kept += end - start;
         if (commas == 0) break;
@@ -103,11 +116,17 @@ inline std::size_t drop_commas(char* p, std::size_t n) {
   // The last stores may have reached into the block not yet done: it goes
   // back where it was (all that is kept lies before it) and is done bytewise.
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), block);
-  return drop_commas_bytewise(p, n, kept, i);
+  return drop_commas_scalar(p, n, kept, i);
 }
-#else
-inline std::size_t drop_commas(char* p, std::size_t n) { return drop_commas_bytewise(p, n); }
 #endif
+
+inline std::size_t drop_commas(char* p, std::size_t n) {
+#if TEXT_EDIT_SSE2
+  return drop_commas_sse2(p, n);
+#else
+  return drop_commas_scalar(p, n);
+#endif
+}
 
 }  // namespace edit_detail
 

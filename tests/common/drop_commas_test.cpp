@@ -1,0 +1,190 @@
+// The SSE2 comma removal against the scalar one it must equal, on generated
+// heads of many lengths, at every offset from a 16-byte boundary, with
+// commas from none to all and at the edges of its 16-byte blocks. Built
+// without the SSE2 form (no SSE2, or TEXT_EDIT_NO_SIMD) the comparison is
+// skipped; the scalar form then carries the edit's own tests alone.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text/pointedit/edit.hpp"
+
+#if defined(TEXT_EDIT_NO_SIMD)
+static_assert(TEXT_EDIT_SSE2 == 0, "TEXT_EDIT_NO_SIMD must leave the SSE2 form out");
+#elif defined(__x86_64__) || defined(_M_X64)
+static_assert(TEXT_EDIT_SSE2 == 1, "every x86-64 target has SSE2: its form must be built and compared here");
+#endif
+
+namespace {
+
+#if TEXT_EDIT_SSE2
+
+using text::edit_detail::drop_commas_scalar;
+using text::edit_detail::drop_commas_sse2;
+
+// Bytes on both sides of the head, partly commas, that neither form may read
+// into its result or write over.
+constexpr std::size_t kGuard = 48;
+constexpr std::size_t kAlign = 64;
+
+char guard_byte(std::size_t i) { return i % 3 == 0 ? ',' : static_cast<char>('a' + i % 23); }
+
+// One head laid out the same way for both forms, `offset` bytes past a
+// 64-byte boundary with guards around it.
+class Layout {
+ public:
+  explicit Layout(std::size_t capacity) : storage_(capacity + 2 * kGuard + 2 * kAlign) {}
+
+  char* place(const std::string& head, std::size_t offset) {
+    const auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
+    char* base = storage_.data() + (kAlign - address % kAlign) % kAlign;
+    region_ = base + kGuard + offset;
+    begin_ = region_ - kGuard;
+    end_ = region_ + head.size() + kGuard;
+    for (char* q = begin_; q < end_; ++q) *q = guard_byte(static_cast<std::size_t>(q - begin_));
+    std::memcpy(region_, head.data(), head.size());
+    return region_;
+  }
+
+  // The first guard byte changed, or -1.
+  std::ptrdiff_t guard_hit(std::size_t n) const {
+    for (const char* q = begin_; q < end_; ++q) {
+      if (q == region_) q += n;
+      if (q < end_ && *q != guard_byte(static_cast<std::size_t>(q - begin_))) return q - region_;
+    }
+    return -1;
+  }
+
+ private:
+  std::vector<char> storage_;
+  char* region_ = nullptr;
+  char* begin_ = nullptr;
+  char* end_ = nullptr;
+};
+
+// Runs both forms on `head` at each offset from first_offset to
+// last_offset; the first
+// disagreement fails the test with the case that shows it.
+void expect_same(Layout& simd, Layout& scalar, const std::string& head, const std::string& pattern, std::size_t first_offset,
+                 std::size_t last_offset) {
+  const std::size_t n = head.size();
+  for (std::size_t offset = first_offset; offset <= last_offset; ++offset) {
+    char* p = simd.place(head, offset);
+    char* q = scalar.place(head, offset);
+    const std::size_t kept = drop_commas_sse2(p, n);
+    const std::size_t expected = drop_commas_scalar(q, n);
+    const std::string where = "length " + std::to_string(n) + ", offset " + std::to_string(offset) + ", " + pattern;
+    ASSERT_EQ(kept, expected) << where;
+    if (std::memcmp(p, q, kept) != 0) {
+      std::size_t at = 0;
+      while (p[at] == q[at]) ++at;
+      FAIL() << where << ": kept bytes differ first at " << at;
+    }
+    ASSERT_EQ(simd.guard_hit(n), -1) << where << ": a byte outside the head changed";
+
+    // Once more at the very end of an allocation, where the address
+    // sanitizer sees any access past the head, even one that changes nothing.
+    const auto exact = std::make_unique_for_overwrite<char[]>(offset + n);
+    char* e = exact.get() + offset;
+    std::memcpy(e, head.data(), n);
+    ASSERT_EQ(drop_commas_sse2(e, n), expected) << where << ", at the end of its allocation";
+    ASSERT_EQ(std::memcmp(e, q, kept), 0) << where << ", at the end of its allocation";
+  }
+}
+
+// How a head of n bytes gets its commas: a name and whether byte i is one.
+struct Pattern {
+  std::string name;
+  std::function<bool(std::size_t i, std::size_t n, std::mt19937& gen)> comma;
+};
+
+std::vector<Pattern> patterns() {
+  std::vector<Pattern> all;
+  for (const unsigned in64 : {0U, 1U, 4U, 16U, 32U, 48U, 60U, 63U, 64U}) {
+    all.push_back({"commas " + std::to_string(in64) + "/64",
+                   [in64](std::size_t, std::size_t, std::mt19937& gen) { return gen() % 64 < in64; }});
+  }
+  // Block edges as the SSE2 loop meets them, from the head's start, and
+  // from its end where the loop hands over to the bytewise finish.
+  all.push_back({"commas first in each block", [](std::size_t i, std::size_t, std::mt19937&) { return i % 16 == 0; }});
+  all.push_back({"commas last in each block", [](std::size_t i, std::size_t, std::mt19937&) { return i % 16 == 15; }});
+  all.push_back({"commas astride each block edge", [](std::size_t i, std::size_t, std::mt19937&) { return i % 16 == 15 || i % 16 == 0; }});
+  all.push_back({"commas but at block edges", [](std::size_t i, std::size_t, std::mt19937&) { return i % 16 != 15 && i % 16 != 0; }});
+  all.push_back({"a block of commas in every other pair",
+                 [](std::size_t i, std::size_t, std::mt19937&) { return i % 32 >= 16; }});
+  all.push_back({"commas at block edges from the end",
+                 [](std::size_t i, std::size_t n, std::mt19937&) { return (n - 1 - i) % 16 == 0 || (n - i) % 16 == 0; }});
+  all.push_back({"commas in the last 32 bytes", [](std::size_t i, std::size_t n, std::mt19937&) { return i + 32 >= n; }});
+  return all;
+}
+
+// A head of n bytes: commas where the pattern says, other bytes of every
+// value elsewhere (the ones next to a comma's code included).
+std::string head_of(std::size_t n, const Pattern& pattern, std::mt19937& gen) {
+  std::string head(n, ' ');
+  for (std::size_t i = 0; i < n; ++i) {
+    if (pattern.comma(i, n, gen)) {
+      head[i] = ',';
+    } else {
+      const auto c = static_cast<char>(gen() & 0xFF);
+      head[i] = c == ',' ? static_cast<char>(',' | 0x80) : c;
+    }
+  }
+  return head;
+}
+
+TEST(DropCommas, Sse2AgreesWithScalarOnGeneratedHeads) {
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 600; ++n) lengths.push_back(n);
+  for (std::size_t n = 601; n <= 4200; n += 61) lengths.push_back(n);
+  const std::size_t large[] = {65536 + 7, (std::size_t{1} << 20) + 13};
+
+  Layout simd(large[1]);
+  Layout scalar(large[1]);
+  std::mt19937 gen(2024);
+  for (const Pattern& pattern : patterns()) {
+    for (const std::size_t n : lengths) {
+      expect_same(simd, scalar, head_of(n, pattern, gen), pattern.name, 0, 15);
+      if (testing::Test::HasFatalFailure()) return;
+    }
+    for (const std::size_t n : large) {
+      expect_same(simd, scalar, head_of(n, pattern, gen), pattern.name, 0, 1);
+      expect_same(simd, scalar, head_of(n, pattern, gen), pattern.name, 15, 15);
+      if (testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+// One comma at each place of a short head, and one non-comma among commas:
+// every place of the first blocks and of the bytewise finish.
+TEST(DropCommas, Sse2AgreesWithScalarOnALoneByteAnywhere) {
+  Layout simd(128);
+  Layout scalar(128);
+  for (std::size_t n = 1; n <= 96; ++n) {
+    for (std::size_t k = 0; k < n; ++k) {
+      std::string lone_comma(n, 'x');
+      lone_comma[k] = ',';
+      std::string lone_letter(n, ',');
+      lone_letter[k] = 'x';
+      expect_same(simd, scalar, lone_comma, "a comma at " + std::to_string(k), 0, 15);
+      expect_same(simd, scalar, lone_letter, "only byte " + std::to_string(k) + " not a comma", 0, 15);
+      if (testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+#else
+
+TEST(DropCommas, Sse2AgreesWithScalarOnGeneratedHeads) { GTEST_SKIP() << "built without the SSE2 form"; }
+
+#endif
+
+}  // namespace
