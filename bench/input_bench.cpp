@@ -106,7 +106,8 @@ void BM_ReadInteger(benchmark::State& state) {
   const bench::MemoryFile file(answer_lines(integer_words()));
   std::int64_t sum = 0;
   for (auto _ : state) {
-    rt::Input in(file.rewound());
+    file.rewind();
+    rt::Input in;
     while (in.skip_blanks()) {
       const rt::IntegerResult r = rt::parse_integer(in.word(32));
       in.skip_line();
@@ -134,7 +135,8 @@ void BM_ReadReal(benchmark::State& state) {
   const bench::MemoryFile file(answer_lines(real_words()));
   double sum = 0;
   for (auto _ : state) {
-    rt::Input in(file.rewound());
+    file.rewind();
+    rt::Input in;
     while (in.skip_blanks()) {
       const rt::RealResult r = rt::parse_real(in.word(64));
       in.skip_line();
@@ -169,7 +171,8 @@ void BM_ReadLine(benchmark::State& state) {
   text += "\r\n";
   const bench::MemoryFile file(text);
   for (auto _ : state) {
-    rt::Input in(file.rewound());
+    file.rewind();
+    rt::Input in;
     std::string line;
     in.read_line(line);
     in.skip_line();

@@ -1,12 +1,10 @@
 #include "common/console.hpp"
 
-#include <csignal>
-#include <unistd.h>
-
 #include "common/format.hpp"
 #include "common/input.hpp"
 #include "common/output.hpp"
 #include "common/parse.hpp"
+#include "common/platform.hpp"
 #include "common/real.hpp"
 
 namespace rt {
@@ -23,9 +21,9 @@ int report_code(int system_error) {
 }
 
 struct Console {
-  Console() : in(STDIN_FILENO), out(STDOUT_FILENO), terminal(::isatty(STDOUT_FILENO) == 1) {
-    // A reader that went away shows as EPIPE on the write, and is reported.
-    std::signal(SIGPIPE, SIG_IGN);
+  Console() {
+    platform::start();
+    terminal = platform::output_is_console();
   }
   ~Console() {
     out.flush();
@@ -34,7 +32,7 @@ struct Console {
 
   Input in;
   Output out;
-  bool terminal;
+  bool terminal = false;
 };
 
 Console& console() {
@@ -107,18 +105,12 @@ void put(Output& out, Fixed v) { out.commit(format_real(out.reserve(kRealChars),
   return line;
 }
 
-// Code addresses are reported relative to the start of the program's image,
-// so a report reads the same in every run wherever the image was loaded.
-extern "C" const char __executable_start[];
-
 void runtime_error(int code, const void* where) {
   Output& out = console().out;
   out.flush();
-  const std::uintptr_t address =
-      reinterpret_cast<std::uintptr_t>(where) - reinterpret_cast<std::uintptr_t>(__executable_start);
-  out.commit(format_runtime_error(out.reserve(kReportChars), code, static_cast<std::uint32_t>(address)));
+  out.commit(format_runtime_error(out.reserve(kReportChars), code, platform::image_offset(where)));
   out.flush();
-  ::_exit(code);
+  platform::exit_now(code);
 }
 
 }  // namespace rt

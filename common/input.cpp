@@ -1,11 +1,9 @@
 #include "common/input.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "common/platform.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,32 +14,9 @@ namespace {
 
 bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-// Reads into [p, p + n); EINTR retried. Returns bytes read, 0 at the end,
-// -1 with errno set on failure.
-ssize_t read_some(int fd, char* p, std::size_t n) {
-  for (;;) {
-    const ssize_t got = ::read(fd, p, n);
-    if (got >= 0 || errno != EINTR) return got;
-  }
-}
-
 // Chunk for reading a long line straight into its string: small enough that
 // the string's new bytes are still in the cache when the read fills them.
 constexpr std::size_t kDirectChunk = 512 * 1024;
-
-// Asks for large pages under [p, p + n): a long line then costs a few
-// hundred page faults rather than one per 4 KiB. Only a hint.
-void prefer_large_pages(char* p, std::size_t n) {
-#if defined(MADV_HUGEPAGE)
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto from = (reinterpret_cast<std::uintptr_t>(p) + page - 1) / page * page;
-  const auto to = (reinterpret_cast<std::uintptr_t>(p) + n) / page * page;
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-  (void)p;
-  (void)n;
-#endif
-}
 
 }  // namespace
 
@@ -68,8 +43,7 @@ std::size_t find_line_special(const char* p, std::size_t n) noexcept {
   return n;
 }
 
-Input::Input(int fd, std::size_t capacity)
-    : fd_(fd), capacity_(capacity) {}
+Input::Input(std::size_t capacity) : capacity_(capacity) {}
 
 bool Input::fill() {
   if (pos_ < end_) return true;
@@ -77,13 +51,13 @@ bool Input::fill() {
   pos_ = end_ = 0;
   // The buffer comes with the first read: a program that reads nothing has none.
   if (!buffer_) buffer_.reset(new char[capacity_]);
-  const ssize_t got = read_some(fd_, buffer_.get(), capacity_);
-  if (got <= 0) {
-    if (got < 0) error_ = errno;
+  const platform::ReadResult got = platform::read_input(buffer_.get(), capacity_);
+  if (got.bytes == 0) {
+    error_ = got.error;
     ended_ = true;
     return false;
   }
-  end_ = static_cast<std::size_t>(got);
+  end_ = got.bytes;
   if (regular_) file_left_ -= std::min<std::uint64_t>(file_left_, end_);
   return true;
 }
@@ -152,31 +126,27 @@ bool Input::fill_line_directly(std::string& out) {
   if (ended_) return false;
   if (!probed_) {
     probed_ = true;
-    struct stat st {};
-    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
-      const off_t at = ::lseek(fd_, 0, SEEK_CUR);
-      if (at >= 0 && st.st_size >= at) {
-        regular_ = true;
-        file_left_ = static_cast<std::uint64_t>(st.st_size - at);
-      }
+    if (const auto left = platform::input_file_left()) {
+      regular_ = true;
+      file_left_ = *left;
     }
   }
   if (!regular_ || file_left_ <= capacity_) return false;
 
   out.reserve(out.size() + file_left_ + 1);
-  prefer_large_pages(out.data() + out.size(), out.capacity() - out.size());
+  platform::prefer_large_pages(out.data() + out.size(), out.capacity() - out.size());
   for (;;) {
     const std::size_t start = out.size();
     const std::size_t want = static_cast<std::size_t>(std::max<std::uint64_t>(std::min<std::uint64_t>(file_left_, kDirectChunk), capacity_));
     out.resize(start + want);
-    const ssize_t got = read_some(fd_, out.data() + start, want);
-    if (got <= 0) {
+    const platform::ReadResult got = platform::read_input(out.data() + start, want);
+    if (got.bytes == 0) {
       out.resize(start);
-      if (got < 0) error_ = errno;
+      error_ = got.error;
       ended_ = true;
       return true;
     }
-    const auto n = static_cast<std::size_t>(got);
+    const std::size_t n = got.bytes;
     file_left_ -= std::min<std::uint64_t>(file_left_, n);
     // Drop CRs in place and stop at the line's end.
     char* base = out.data() + start;

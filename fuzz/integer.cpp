@@ -93,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int fd = fuzz::open_source(data + 1, size - 1, pipe);
   std::vector<std::string> words;
   {
-    rt::Input in(fd, capacity);
+    const testsupport::Redirect stdin_from(0, fd);
+    rt::Input in(capacity);
     // Every statement consumes at least one line, so one more than there
     // are bytes is past the end for sure.
     for (std::size_t k = 0; k <= stream.size(); ++k) {

@@ -16,7 +16,8 @@ namespace {
 
 using namespace std::string_literals;
 
-// A source of bytes for an Input: a regular file or a pipe fed by a thread.
+// A source of bytes for an Input, put onto standard input: a regular file
+// or a pipe fed by a thread.
 class Bytes {
  public:
   Bytes(const std::string& bytes, bool pipe) {
@@ -51,11 +52,12 @@ struct Source {
 
 class InputOn : public ::testing::TestWithParam<Source> {
  protected:
-  // Runs f on an Input reading `bytes`.
+  // Runs f on an Input reading `bytes` from standard input.
   template <class F>
   void with(const std::string& bytes, F f) {
     Bytes source(bytes, GetParam().pipe);
-    rt::Input in(source.fd(), GetParam().capacity);
+    const testsupport::Redirect stdin_from(0, source.fd());
+    rt::Input in(GetParam().capacity);
     f(in);
   }
 };
@@ -209,18 +211,19 @@ INSTANTIATE_TEST_SUITE_P(Capacities, InputOn,
 
 TEST(InputRefused, DirectoryIsAnErrorNotTheEnd) {
   const int fd = ::open("/", O_RDONLY | O_DIRECTORY);
-  rt::Input in(fd);
-  EXPECT_FALSE(in.skip_blanks());
-  EXPECT_EQ(in.error(), EISDIR);
+  ASSERT_GE(fd, 0);
+  {
+    const testsupport::Redirect stdin_from(0, fd);
+    rt::Input in;
+    EXPECT_FALSE(in.skip_blanks());
+    EXPECT_EQ(in.error(), EISDIR);
+  }
   ::close(fd);
 }
 
-TEST(InputRefused, ClosedDescriptor) {
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  ::close(fds[0]);
-  ::close(fds[1]);
-  rt::Input in(fds[0]);
+TEST(InputRefused, ClosedStandardInput) {
+  const testsupport::Redirect closed(0, -1);
+  rt::Input in;
   std::string s;
   in.read_line(s);
   EXPECT_EQ(in.error(), EBADF);

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "common/platform.hpp"
 #include "common/random.hpp"
 
 namespace {
@@ -179,8 +180,8 @@ TEST(RandomBelow, EachSeedingStartsAnotherSequence) {
 
 TEST(ClockSeed, FollowsTheNanosecondClock) {
   // Consecutive readings differ, and move forward by a small amount (modulo 2^32).
-  const std::uint32_t a = rt::clock_seed();
-  const std::uint32_t b = rt::clock_seed();
+  const std::uint32_t a = rt::platform::clock_seed();
+  const std::uint32_t b = rt::platform::clock_seed();
   EXPECT_NE(a, b);
   EXPECT_LT(static_cast<std::uint32_t>(b - a), 100'000'000U);
 }
