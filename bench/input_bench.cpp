@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "bench/source.hpp"
+#include "common/fpu.hpp"
 #include "common/input.hpp"
-#include "common/parse.hpp"
-#include "common/real.hpp"
+#include "common/read_number.hpp"
 
 namespace {
 
@@ -109,7 +109,7 @@ void BM_ReadInteger(benchmark::State& state) {
     file.rewind();
     rt::Input in;
     while (in.skip_blanks()) {
-      const rt::IntegerResult r = rt::parse_integer(in.word(32));
+      const rt::Result<std::int32_t> r = rt::parse_integer(in.word(32));
       in.skip_line();
       sum += r.value;
     }
@@ -138,10 +138,10 @@ void BM_ReadReal(benchmark::State& state) {
     file.rewind();
     rt::Input in;
     while (in.skip_blanks()) {
-      const rt::RealResult r = rt::parse_real(in.word(64));
+      const rt::Result<long double> r = rt::parse_real(in.word(64));
       in.skip_line();
-      double stored = 0;
-      if (rt::store_double(r.value, &stored) == 0) sum += stored;
+      const rt::Result<double> stored = rt::round_to_double(r.value);
+      if (stored.ok()) sum += stored.value;
     }
     benchmark::DoNotOptimize(sum);
   }

@@ -1,24 +1,17 @@
 #include "common/console.hpp"
 
-#include "common/format.hpp"
+#include "common/fpu.hpp"
 #include "common/input.hpp"
 #include "common/output.hpp"
-#include "common/parse.hpp"
 #include "common/platform.hpp"
-#include "common/real.hpp"
+#include "common/read_number.hpp"
+#include "common/write_number.hpp"
 
 namespace rt {
 namespace {
 
-constexpr int kMalformedNumber = 106;
 constexpr std::size_t kIntegerWord = 32;
 constexpr std::size_t kRealWord = 64;
-
-// The system's error codes reach the report cut to eight bits, and never as 0.
-int report_code(int system_error) {
-  const int code = system_error & 0xFF;
-  return code != 0 ? code : 1;
-}
 
 struct Console {
   Console() {
@@ -27,7 +20,7 @@ struct Console {
   }
   ~Console() {
     out.flush();
-    if (out.error() != 0) runtime_error(report_code(out.error()), reinterpret_cast<const void*>(&runtime_error));
+    if (out.error() != 0) runtime_error(system_fault(out.error()), reinterpret_cast<const void*>(&runtime_error));
   }
 
   Input in;
@@ -40,11 +33,12 @@ Console& console() {
   return instance;
 }
 
-// The check after a read statement.
-[[gnu::noinline]] void check_read(bool well_formed, const void* where) {
+// The check after a read statement: a refused read first, then the fault
+// of the answer.
+[[gnu::noinline]] void check_read(Fault answer, const void* where) {
   Console& c = console();
-  if (c.in.error() != 0) runtime_error(report_code(c.in.error()), where);
-  if (!well_formed) runtime_error(kMalformedNumber, where);
+  if (c.in.error() != 0) runtime_error(system_fault(c.in.error()), where);
+  if (answer != Fault::none) runtime_error(answer, where);
 }
 
 }  // namespace
@@ -71,29 +65,29 @@ void put(Output& out, Fixed v) { out.commit(format_real(out.reserve(kRealChars),
   } else {
     c.out.flush();
   }
-  if (c.out.error() != 0) runtime_error(report_code(c.out.error()), __builtin_return_address(0));
+  if (c.out.error() != 0) runtime_error(system_fault(c.out.error()), __builtin_return_address(0));
 }
 
 }  // namespace detail
 
 [[gnu::noinline]] std::int32_t read_integer() {
   Console& c = console();
-  IntegerResult r{0, true};
+  Result<std::int32_t> r;  // the end of the input reads as 0
   if (c.in.skip_blanks()) r = parse_integer(c.in.word(kIntegerWord));
   c.in.skip_line();
-  check_read(r.ok, __builtin_return_address(0));
+  check_read(r.fault, __builtin_return_address(0));
   return r.value;
 }
 
 [[gnu::noinline]] double read_real() {
   Console& c = console();
-  RealResult r{0.0L, true};
+  Result<long double> r;  // the end of the input reads as 0
   if (c.in.skip_blanks()) r = parse_real(c.in.word(kRealWord));
   c.in.skip_line();
-  check_read(r.ok, __builtin_return_address(0));
-  double stored = 0.0;
-  if (const int fault = store_double(r.value, &stored); fault != 0) runtime_error(fault, __builtin_return_address(0));
-  return stored;
+  check_read(r.fault, __builtin_return_address(0));
+  const Result<double> stored = round_to_double(r.value);
+  if (!stored.ok()) runtime_error(stored.fault, __builtin_return_address(0));
+  return stored.value;
 }
 
 [[gnu::noinline]] std::string read_line(std::size_t keep) {
@@ -101,16 +95,16 @@ void put(Output& out, Fixed v) { out.commit(format_real(out.reserve(kRealChars),
   std::string line;
   c.in.read_line(line, keep);
   c.in.skip_line();
-  check_read(true, __builtin_return_address(0));
+  check_read(Fault::none, __builtin_return_address(0));
   return line;
 }
 
-void runtime_error(int code, const void* where) {
+void runtime_error(Fault fault, const void* where) {
   Output& out = console().out;
   out.flush();
-  out.commit(format_runtime_error(out.reserve(kReportChars), code, platform::image_offset(where)));
+  out.commit(format_runtime_error(out.reserve(kReportChars), fault, platform::image_offset(where)));
   out.flush();
-  platform::exit_now(code);
+  platform::exit_now(code_of(fault));
 }
 
 }  // namespace rt

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/faults.hpp"
+
 namespace rt {
 
 class Output;
@@ -63,7 +65,7 @@ double read_real();
 std::string read_line(std::size_t keep = std::string::npos);
 
 // Writes what is pending, then the report "Runtime error CCC at AAAAAAAA"
-// and CR LF, and ends the program with the code as its exit status.
-[[noreturn]] void runtime_error(int code, const void* where);
+// and CR LF, and ends the program with the fault's code as its exit status.
+[[noreturn]] void runtime_error(Fault fault, const void* where);
 
 }  // namespace rt
