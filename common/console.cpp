@@ -1,9 +1,10 @@
 #include "common/console.hpp"
 
+#include <cstdlib>
+
 #include "common/fpu.hpp"
 #include "common/input.hpp"
 #include "common/output.hpp"
-#include "common/platform.hpp"
 #include "common/read_number.hpp"
 #include "common/write_number.hpp"
 
@@ -13,15 +14,29 @@ namespace {
 constexpr std::size_t kIntegerWord = 32;
 constexpr std::size_t kRealWord = 64;
 
+// Writes what is pending, the report, and ends the process with the code.
+[[noreturn]] void report(Output& out, Fault fault, CallSite here) {
+  out.flush();
+  out.commit(format_runtime_error(out.reserve(kReportChars), fault, here.offset()));
+  out.flush();
+  platform::exit_now(code_of(fault));
+}
+
+// Writes what is pending; a refused write ends the run.
+void flush_or_fail(Output& out, CallSite here) {
+  out.flush();
+  if (out.error() != 0) report(out, system_fault(out.error()), here);
+}
+
 struct Console {
   Console() {
     platform::start();
     terminal = platform::output_is_console();
   }
-  ~Console() {
-    out.flush();
-    if (out.error() != 0) runtime_error(system_fault(out.error()), reinterpret_cast<const void*>(&runtime_error));
-  }
+  // The safety net of a main that returns without finish(): what is pending
+  // still goes out when the process ends, and a refused write is still
+  // reported, at the address of the finish() that was left out.
+  ~Console() { flush_or_fail(out, CallSite(reinterpret_cast<const void*>(&finish))); }
 
   Input in;
   Output out;
@@ -35,13 +50,15 @@ Console& console() {
 
 // The check after a read statement: a refused read first, then the fault
 // of the answer.
-[[gnu::noinline]] void check_read(Fault answer, const void* where) {
+void check_read(Fault answer, CallSite here) {
   Console& c = console();
-  if (c.in.error() != 0) runtime_error(system_fault(c.in.error()), where);
-  if (answer != Fault::none) runtime_error(answer, where);
+  if (c.in.error() != 0) fail(system_fault(c.in.error()), here);
+  if (answer != Fault::none) fail(answer, here);
 }
 
 }  // namespace
+
+void fail(Fault fault, CallSite here) { report(console().out, fault, here); }
 
 namespace detail {
 
@@ -57,7 +74,7 @@ void put(Output& out, std::uint32_t v) { out.commit(format_unsigned(out.reserve(
 
 void put(Output& out, Fixed v) { out.commit(format_real(out.reserve(kRealChars), v.value, v.width, v.decimals)); }
 
-[[gnu::noinline]] void end_statement(bool ends_line) {
+void end_statement(bool ends_line, CallSite here) {
   Console& c = console();
   if (ends_line) {
     c.out.append("\r\n");
@@ -65,46 +82,47 @@ void put(Output& out, Fixed v) { out.commit(format_real(out.reserve(kRealChars),
   } else {
     c.out.flush();
   }
-  if (c.out.error() != 0) runtime_error(system_fault(c.out.error()), __builtin_return_address(0));
+  if (c.out.error() != 0) fail(system_fault(c.out.error()), here);
 }
 
 }  // namespace detail
 
-[[gnu::noinline]] std::int32_t read_integer() {
+std::int32_t read_integer() {
+  const CallSite here = RT_CALL_SITE();
   Console& c = console();
   Result<std::int32_t> r;  // the end of the input reads as 0
   if (c.in.skip_blanks()) r = parse_integer(c.in.word(kIntegerWord));
   c.in.skip_line();
-  check_read(r.fault, __builtin_return_address(0));
+  check_read(r.fault, here);
   return r.value;
 }
 
-[[gnu::noinline]] double read_real() {
+double read_real() {
+  const CallSite here = RT_CALL_SITE();
   Console& c = console();
   Result<long double> r;  // the end of the input reads as 0
   if (c.in.skip_blanks()) r = parse_real(c.in.word(kRealWord));
   c.in.skip_line();
-  check_read(r.fault, __builtin_return_address(0));
-  const Result<double> stored = round_to_double(r.value);
-  if (!stored.ok()) runtime_error(stored.fault, __builtin_return_address(0));
-  return stored.value;
+  check_read(r.fault, here);
+  return checked(round_to_double(r.value), here);
 }
 
-[[gnu::noinline]] std::string read_line(std::size_t keep) {
+std::string read_line(std::size_t keep) {
+  const CallSite here = RT_CALL_SITE();
   Console& c = console();
   std::string line;
   c.in.read_line(line, keep);
   c.in.skip_line();
-  check_read(Fault::none, __builtin_return_address(0));
+  check_read(Fault::none, here);
   return line;
 }
 
-void runtime_error(Fault fault, const void* where) {
-  Output& out = console().out;
-  out.flush();
-  out.commit(format_runtime_error(out.reserve(kReportChars), fault, platform::image_offset(where)));
-  out.flush();
-  platform::exit_now(code_of(fault));
+void finish() {
+  const CallSite here = RT_CALL_SITE();
+  flush_or_fail(console().out, here);
+  // The process ends the ordinary way, so that what lives to the end of the
+  // program is taken down in order.
+  std::exit(0);
 }
 
 }  // namespace rt

@@ -24,14 +24,14 @@ Result<double> round_to_double(long double x) noexcept {
   return {static_cast<double>(x)};
 }
 
-[[gnu::noinline]] double to_double(long double x) {
-  const Result<double> stored = round_to_double(x);
-  if (!stored.ok()) runtime_error(stored.fault, __builtin_return_address(0));
-  return stored.value;
+double to_double(long double x) {
+  const CallSite here = RT_CALL_SITE();
+  return checked(round_to_double(x), here);
 }
 
-[[gnu::noinline]] long double divide(long double a, long double b) {
-  if (b == 0.0L) runtime_error(Fault::division_by_zero, __builtin_return_address(0));
+long double divide(long double a, long double b) {
+  const CallSite here = RT_CALL_SITE();
+  if (b == 0.0L) fail(Fault::division_by_zero, here);
   return a / b;
 }
 

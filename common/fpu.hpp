@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/faults.hpp"
+#include "common/platform.hpp"
 
 namespace rt {
 
@@ -21,10 +22,13 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 // with no fault.
 Result<double> round_to_double(long double x) noexcept;
 
+// Statements of the arithmetic (their entry points follow the rule of
+// CallSite, console.hpp).
+//
 // x stored into a double; an overflow or invalid operation ends the program.
-double to_double(long double x);
+RT_NOINLINE double to_double(long double x);
 
 // a / b; a zero divisor ends the program with a division by zero.
-long double divide(long double a, long double b);
+RT_NOINLINE long double divide(long double a, long double b);
 
 }  // namespace rt
