@@ -1,6 +1,7 @@
 #include "common/input.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "common/platform.hpp"
@@ -20,12 +21,22 @@ constexpr std::size_t kDirectChunk = 512 * 1024;
 
 }  // namespace
 
-std::size_t find_line_special(const char* p, std::size_t n) noexcept {
-  std::size_t i = 0;
+std::size_t find_line_special_scalar(const char* p, std::size_t n) noexcept {
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = p[i];
+    if (c == '\n' || c == '\r' || c == kEndOfInput) return i;
+  }
+  return n;
+}
+
 #if defined(__SSE2__)
+// 32 bytes a step, compared with each of the three at once; the scalar form
+// takes the last few bytes.
+std::size_t find_line_special(const char* p, std::size_t n) noexcept {
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i sub = _mm_set1_epi8(kEndOfInput);
+  std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
@@ -33,15 +44,13 @@ std::size_t find_line_special(const char* p, std::size_t n) noexcept {
     const __m128i mb = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, cr)), _mm_cmpeq_epi8(b, sub));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ma)) |
                           (static_cast<unsigned>(_mm_movemask_epi8(mb)) << 16);
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
   }
-#endif
-  for (; i < n; ++i) {
-    const char c = p[i];
-    if (c == '\n' || c == '\r' || c == kEndOfInput) return i;
-  }
-  return n;
+  return i + find_line_special_scalar(p + i, n - i);
 }
+#else
+std::size_t find_line_special(const char* p, std::size_t n) noexcept { return find_line_special_scalar(p, n); }
+#endif
 
 Input::Input(std::size_t capacity) : capacity_(capacity) {}
 

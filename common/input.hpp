@@ -59,7 +59,11 @@ class Input {
   char word_[kWordLimit] = {};
 };
 
-// Index of the first LF, CR or Ctrl+Z in [p, p + n), or n.
+// Index of the first LF, CR or Ctrl+Z in [p, p + n), or n. Where the
+// processor has SSE2 this looks at 32 bytes a step; everywhere else it is the
+// scalar form, which is always built so that each can be checked against the
+// other.
 std::size_t find_line_special(const char* p, std::size_t n) noexcept;
+std::size_t find_line_special_scalar(const char* p, std::size_t n) noexcept;
 
 }  // namespace rt
