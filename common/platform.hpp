@@ -9,8 +9,9 @@
 #include <optional>
 
 // The code address a statement reports: where the program called it. Used
-// only by the statements' entry points (see console.cpp), which are never
-// inlined so that the address is the caller's.
+// only through RT_CALL_SITE() by the statements' entry points (see CallSite
+// in console.hpp), which are never inlined so that the address is the
+// caller's.
 #if defined(_MSC_VER)
 #include <intrin.h>
 #define RT_RETURN_ADDRESS() _ReturnAddress()

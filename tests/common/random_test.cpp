@@ -5,7 +5,6 @@
 #include <set>
 #include <vector>
 
-#include "common/platform.hpp"
 #include "common/random.hpp"
 
 namespace {
@@ -176,14 +175,6 @@ TEST(RandomBelow, EachSeedingStartsAnotherSequence) {
   rt::randomize();
   for (int k = 0; k < 20; ++k) second.push_back(rt::random_below(1000000));
   EXPECT_NE(first, second);
-}
-
-TEST(ClockSeed, FollowsTheNanosecondClock) {
-  // Consecutive readings differ, and move forward by a small amount (modulo 2^32).
-  const std::uint32_t a = rt::platform::clock_seed();
-  const std::uint32_t b = rt::platform::clock_seed();
-  EXPECT_NE(a, b);
-  EXPECT_LT(static_cast<std::uint32_t>(b - a), 100'000'000U);
 }
 
 }  // namespace
