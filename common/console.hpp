@@ -40,7 +40,8 @@ struct Fixed {
 //
 // which takes the return address of that call, in the program's code. What
 // the statement does after that carries `here` down to fail(), the only way
-// to end the run with the report, so no report shows another address.
+// to end the run with the report, so no report shows another address (save
+// the safety net of a main that left out finish(), which shows finish's own).
 class CallSite {
  public:
   explicit constexpr CallSite(const void* return_address) noexcept : address_(return_address) {}
