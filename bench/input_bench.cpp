@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "bench/source.hpp"
+#include "common/fpu.hpp"
 #include "common/input.hpp"
-#include "common/parse.hpp"
-#include "common/real.hpp"
+#include "common/read_number.hpp"
 
 namespace {
 
@@ -106,9 +106,10 @@ void BM_ReadInteger(benchmark::State& state) {
   const bench::MemoryFile file(answer_lines(integer_words()));
   std::int64_t sum = 0;
   for (auto _ : state) {
-    rt::Input in(file.rewound());
+    file.rewind();
+    rt::Input in;
     while (in.skip_blanks()) {
-      const rt::IntegerResult r = rt::parse_integer(in.word(32));
+      const rt::Result<std::int32_t> r = rt::parse_integer(in.word(32));
       in.skip_line();
       sum += r.value;
     }
@@ -134,12 +135,13 @@ void BM_ReadReal(benchmark::State& state) {
   const bench::MemoryFile file(answer_lines(real_words()));
   double sum = 0;
   for (auto _ : state) {
-    rt::Input in(file.rewound());
+    file.rewind();
+    rt::Input in;
     while (in.skip_blanks()) {
-      const rt::RealResult r = rt::parse_real(in.word(64));
+      const rt::Result<long double> r = rt::parse_real(in.word(64));
       in.skip_line();
-      double stored = 0;
-      if (rt::store_double(r.value, &stored) == 0) sum += stored;
+      const rt::Result<double> stored = rt::round_to_double(r.value);
+      if (stored.ok()) sum += stored.value;
     }
     benchmark::DoNotOptimize(sum);
   }
@@ -169,7 +171,8 @@ void BM_ReadLine(benchmark::State& state) {
   text += "\r\n";
   const bench::MemoryFile file(text);
   for (auto _ : state) {
-    rt::Input in(file.rewound());
+    file.rewind();
+    rt::Input in;
     std::string line;
     in.read_line(line);
     in.skip_line();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/source.hpp"
-#include "common/real.hpp"
+#include "common/write_number.hpp"
 
 namespace {
 

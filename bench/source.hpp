@@ -1,7 +1,7 @@
 #pragma once
-// Inputs of the measurements: a file in memory that rt::Input reads as it
-// would read standard input redirected from a file, and a fixed-seed source
-// of the answers' texts.
+// Inputs of the measurements: a file in memory that stands in for standard
+// input while it lives, so that rt::Input reads it as it would read standard
+// input redirected from a file, and a fixed-seed source of the answers' texts.
 
 #include <unistd.h>
 
@@ -16,23 +16,27 @@ namespace bench {
 
 class MemoryFile {
  public:
-  explicit MemoryFile(std::string_view bytes) : fd_(testsupport::memory_file(bytes)), size_(bytes.size()) {
-    if (fd_ < 0) throw std::runtime_error("the input file in memory could not be made");
-  }
+  explicit MemoryFile(std::string_view bytes)
+      : fd_(made(testsupport::memory_file(bytes))), size_(bytes.size()), stdin_from_(0, fd_) {}
   MemoryFile(const MemoryFile&) = delete;
   MemoryFile& operator=(const MemoryFile&) = delete;
   ~MemoryFile() { ::close(fd_); }
 
-  // The descriptor, positioned at the first byte again.
-  int rewound() const {
+  // Standard input positioned at the first byte again.
+  void rewind() const {
     if (::lseek(fd_, 0, SEEK_SET) != 0) throw std::runtime_error("lseek failed");
-    return fd_;
   }
   std::size_t size() const { return size_; }
 
  private:
+  static int made(int fd) {
+    if (fd < 0) throw std::runtime_error("the input file in memory could not be made");
+    return fd;
+  }
+
   int fd_;
   std::size_t size_;
+  testsupport::Redirect stdin_from_;
 };
 
 // The same draws in every run, so that runs compare.

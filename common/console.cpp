@@ -1,40 +1,46 @@
 #include "common/console.hpp"
 
-#include <csignal>
-#include <unistd.h>
+#include <cstdlib>
 
-#include "common/format.hpp"
+#include "common/fpu.hpp"
 #include "common/input.hpp"
 #include "common/output.hpp"
-#include "common/parse.hpp"
-#include "common/real.hpp"
+#include "common/read_number.hpp"
+#include "common/write_number.hpp"
 
 namespace rt {
 namespace {
 
-constexpr int kMalformedNumber = 106;
 constexpr std::size_t kIntegerWord = 32;
 constexpr std::size_t kRealWord = 64;
 
-// The system's error codes reach the report cut to eight bits, and never as 0.
-int report_code(int system_error) {
-  const int code = system_error & 0xFF;
-  return code != 0 ? code : 1;
+// Writes what is pending, the report, and ends the process with the code.
+[[noreturn]] void report(Output& out, Fault fault, CallSite here) {
+  out.flush();
+  out.commit(format_runtime_error(out.reserve(kReportChars), fault, here.offset()));
+  out.flush();
+  platform::exit_now(code_of(fault));
+}
+
+// Writes what is pending; a refused write ends the run.
+void flush_or_fail(Output& out, CallSite here) {
+  out.flush();
+  if (out.error() != 0) report(out, system_fault(out.error()), here);
 }
 
 struct Console {
-  Console() : in(STDIN_FILENO), out(STDOUT_FILENO), terminal(::isatty(STDOUT_FILENO) == 1) {
-    // A reader that went away shows as EPIPE on the write, and is reported.
-    std::signal(SIGPIPE, SIG_IGN);
+  Console() {
+    platform::start();
+    terminal = platform::output_is_console();
   }
-  ~Console() {
-    out.flush();
-    if (out.error() != 0) runtime_error(report_code(out.error()), reinterpret_cast<const void*>(&runtime_error));
-  }
+  // The safety net of a main that returns without finish(): what is pending
+  // still goes out when the process ends, and a refused write is still
+  // reported, at the address of the finish() that was left out.
+  ~Console() { flush_or_fail(out, CallSite(reinterpret_cast<const void*>(&finish))); }
 
   Input in;
   Output out;
-  bool terminal;
+  bool terminal = false;
 };
 
 Console& console() {
@@ -42,14 +48,17 @@ Console& console() {
   return instance;
 }
 
-// The check after a read statement.
-[[gnu::noinline]] void check_read(bool well_formed, const void* where) {
+// The check after a read statement: a refused read first, then the fault
+// of the answer.
+void check_read(Fault answer, CallSite here) {
   Console& c = console();
-  if (c.in.error() != 0) runtime_error(report_code(c.in.error()), where);
-  if (!well_formed) runtime_error(kMalformedNumber, where);
+  if (c.in.error() != 0) fail(system_fault(c.in.error()), here);
+  if (answer != Fault::none) fail(answer, here);
 }
 
 }  // namespace
+
+void fail(Fault fault, CallSite here) { report(console().out, fault, here); }
 
 namespace detail {
 
@@ -65,7 +74,7 @@ void put(Output& out, std::uint32_t v) { out.commit(format_unsigned(out.reserve(
 
 void put(Output& out, Fixed v) { out.commit(format_real(out.reserve(kRealChars), v.value, v.width, v.decimals)); }
 
-[[gnu::noinline]] void end_statement(bool ends_line) {
+void end_statement(bool ends_line, CallSite here) {
   Console& c = console();
   if (ends_line) {
     c.out.append("\r\n");
@@ -73,52 +82,47 @@ void put(Output& out, Fixed v) { out.commit(format_real(out.reserve(kRealChars),
   } else {
     c.out.flush();
   }
-  if (c.out.error() != 0) runtime_error(report_code(c.out.error()), __builtin_return_address(0));
+  if (c.out.error() != 0) fail(system_fault(c.out.error()), here);
 }
 
 }  // namespace detail
 
-[[gnu::noinline]] std::int32_t read_integer() {
+std::int32_t read_integer() {
+  const CallSite here = RT_CALL_SITE();
   Console& c = console();
-  IntegerResult r{0, true};
+  Result<std::int32_t> r;  // the end of the input reads as 0
   if (c.in.skip_blanks()) r = parse_integer(c.in.word(kIntegerWord));
   c.in.skip_line();
-  check_read(r.ok, __builtin_return_address(0));
+  check_read(r.fault, here);
   return r.value;
 }
 
-[[gnu::noinline]] double read_real() {
+double read_real() {
+  const CallSite here = RT_CALL_SITE();
   Console& c = console();
-  RealResult r{0.0L, true};
+  Result<long double> r;  // the end of the input reads as 0
   if (c.in.skip_blanks()) r = parse_real(c.in.word(kRealWord));
   c.in.skip_line();
-  check_read(r.ok, __builtin_return_address(0));
-  double stored = 0.0;
-  if (const int fault = store_double(r.value, &stored); fault != 0) runtime_error(fault, __builtin_return_address(0));
-  return stored;
+  check_read(r.fault, here);
+  return checked(round_to_double(r.value), here);
 }
 
-[[gnu::noinline]] std::string read_line(std::size_t keep) {
+std::string read_line(std::size_t keep) {
+  const CallSite here = RT_CALL_SITE();
   Console& c = console();
   std::string line;
   c.in.read_line(line, keep);
   c.in.skip_line();
-  check_read(true, __builtin_return_address(0));
+  check_read(Fault::none, here);
   return line;
 }
 
-// Code addresses are reported relative to the start of the program's image,
-// so a report reads the same in every run wherever the image was loaded.
-extern "C" const char __executable_start[];
-
-void runtime_error(int code, const void* where) {
-  Output& out = console().out;
-  out.flush();
-  const std::uintptr_t address =
-      reinterpret_cast<std::uintptr_t>(where) - reinterpret_cast<std::uintptr_t>(__executable_start);
-  out.commit(format_runtime_error(out.reserve(kReportChars), code, static_cast<std::uint32_t>(address)));
-  out.flush();
-  ::_exit(code);
+void finish() {
+  const CallSite here = RT_CALL_SITE();
+  flush_or_fail(console().out, here);
+  // The process ends the ordinary way, so that what lives to the end of the
+  // program is taken down in order.
+  std::exit(0);
 }
 
 }  // namespace rt

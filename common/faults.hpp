@@ -10,8 +10,8 @@
 namespace rt {
 
 // The code of the run-time error report, which is also the exit status.
-// Codes that come from the operating system (a refused read or write, memory
-// that cannot be had) pass through system_fault() and keep their own value.
+// Codes that come from the operating system (a refused read or write) pass
+// through system_fault() and keep their own value.
 enum class Fault : std::uint8_t {
   none = 0,
   malformed_number = 106,   // an answer that is not a number of its kind
@@ -30,7 +30,7 @@ constexpr Fault system_fault(int code) noexcept {
 constexpr int code_of(Fault f) noexcept { return static_cast<int>(f); }
 
 // A value and the fault met while making it; the value is meaningless
-// unless ok().
+// unless ok(), save where a step says what it holds after a fault.
 template <class T>
 struct Result {
   T value{};

@@ -1,20 +1,34 @@
 #pragma once
-// Extended-precision arithmetic with its faults: where a fault arises the
-// program ends with the run-time error report.
+// The extended arithmetic and its faults: the store of an extended value
+// into a double, and the steps of a program's extended arithmetic that end
+// the program with the run-time error report where a fault arises.
 
-#include "common/real.hpp"
+#include <limits>
+
+#include "common/faults.hpp"
+#include "common/platform.hpp"
 
 namespace rt {
 
-inline constexpr int kDivisionByZero = 200;
-inline constexpr int kOverflow = 205;
-inline constexpr int kInvalidOperation = 207;
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "real arithmetic needs the x87 80-bit extended long double "
+              "(64-bit significand); build for x86 / x86-64 without "
+              "-mlong-double-64 or -mlong-double-128");
 
-// Rounds x to the double it is stored as: 205 when a finite x is too large
-// for a double, 207 when x is the result of an invalid operation.
-double to_double(long double x);
+// Rounds x to the nearest double, ties to even. A finite x that rounds
+// beyond the largest finite double is an overflow, and a not-a-number x an
+// invalid operation; the value is then still the double the store gives (the
+// infinity of x's sign, a quiet NaN). An infinite x stores as that infinity
+// with no fault.
+Result<double> round_to_double(long double x) noexcept;
 
-// a / b, with 200 for a zero divisor.
-long double divide(long double a, long double b);
+// Statements of the arithmetic (their entry points follow the rule of
+// CallSite, console.hpp).
+//
+// x stored into a double; an overflow or invalid operation ends the program.
+RT_NOINLINE double to_double(long double x);
+
+// a / b; a zero divisor ends the program with a division by zero.
+RT_NOINLINE long double divide(long double a, long double b);
 
 }  // namespace rt

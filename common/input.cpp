@@ -1,11 +1,10 @@
 #include "common/input.hpp"
 
 #include <algorithm>
-#include <cerrno>
+#include <bit>
 #include <cstring>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "common/platform.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,41 +15,28 @@ namespace {
 
 bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-// Reads into [p, p + n); EINTR retried. Returns bytes read, 0 at the end,
-// -1 with errno set on failure.
-ssize_t read_some(int fd, char* p, std::size_t n) {
-  for (;;) {
-    const ssize_t got = ::read(fd, p, n);
-    if (got >= 0 || errno != EINTR) return got;
-  }
-}
-
 // Chunk for reading a long line straight into its string: small enough that
 // the string's new bytes are still in the cache when the read fills them.
 constexpr std::size_t kDirectChunk = 512 * 1024;
 
-// Asks for large pages under [p, p + n): a long line then costs a few
-// hundred page faults rather than one per 4 KiB. Only a hint.
-void prefer_large_pages(char* p, std::size_t n) {
-#if defined(MADV_HUGEPAGE)
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto from = (reinterpret_cast<std::uintptr_t>(p) + page - 1) / page * page;
-  const auto to = (reinterpret_cast<std::uintptr_t>(p) + n) / page * page;
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-  (void)p;
-  (void)n;
-#endif
-}
-
 }  // namespace
 
-std::size_t find_line_special(const char* p, std::size_t n) noexcept {
-  std::size_t i = 0;
+std::size_t find_line_special_scalar(const char* p, std::size_t n) noexcept {
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = p[i];
+    if (c == '\n' || c == '\r' || c == kEndOfInput) return i;
+  }
+  return n;
+}
+
 #if defined(__SSE2__)
+// 32 bytes a step, compared with each of the three at once; the scalar form
+// takes the last few bytes.
+std::size_t find_line_special(const char* p, std::size_t n) noexcept {
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i sub = _mm_set1_epi8(kEndOfInput);
+  std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
@@ -58,18 +44,15 @@ std::size_t find_line_special(const char* p, std::size_t n) noexcept {
     const __m128i mb = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, cr)), _mm_cmpeq_epi8(b, sub));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ma)) |
                           (static_cast<unsigned>(_mm_movemask_epi8(mb)) << 16);
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
   }
-#endif
-  for (; i < n; ++i) {
-    const char c = p[i];
-    if (c == '\n' || c == '\r' || c == kEndOfInput) return i;
-  }
-  return n;
+  return i + find_line_special_scalar(p + i, n - i);
 }
+#else
+std::size_t find_line_special(const char* p, std::size_t n) noexcept { return find_line_special_scalar(p, n); }
+#endif
 
-Input::Input(int fd, std::size_t capacity)
-    : fd_(fd), capacity_(capacity) {}
+Input::Input(std::size_t capacity) : capacity_(capacity) {}
 
 bool Input::fill() {
   if (pos_ < end_) return true;
@@ -77,13 +60,13 @@ bool Input::fill() {
   pos_ = end_ = 0;
   // The buffer comes with the first read: a program that reads nothing has none.
   if (!buffer_) buffer_.reset(new char[capacity_]);
-  const ssize_t got = read_some(fd_, buffer_.get(), capacity_);
-  if (got <= 0) {
-    if (got < 0) error_ = errno;
+  const platform::ReadResult got = platform::read_input(buffer_.get(), capacity_);
+  if (got.bytes == 0) {
+    error_ = got.error;
     ended_ = true;
     return false;
   }
-  end_ = static_cast<std::size_t>(got);
+  end_ = got.bytes;
   if (regular_) file_left_ -= std::min<std::uint64_t>(file_left_, end_);
   return true;
 }
@@ -152,31 +135,27 @@ bool Input::fill_line_directly(std::string& out) {
   if (ended_) return false;
   if (!probed_) {
     probed_ = true;
-    struct stat st {};
-    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
-      const off_t at = ::lseek(fd_, 0, SEEK_CUR);
-      if (at >= 0 && st.st_size >= at) {
-        regular_ = true;
-        file_left_ = static_cast<std::uint64_t>(st.st_size - at);
-      }
+    if (const auto left = platform::input_file_left()) {
+      regular_ = true;
+      file_left_ = *left;
     }
   }
   if (!regular_ || file_left_ <= capacity_) return false;
 
   out.reserve(out.size() + file_left_ + 1);
-  prefer_large_pages(out.data() + out.size(), out.capacity() - out.size());
+  platform::prefer_large_pages(out.data() + out.size(), out.capacity() - out.size());
   for (;;) {
     const std::size_t start = out.size();
     const std::size_t want = static_cast<std::size_t>(std::max<std::uint64_t>(std::min<std::uint64_t>(file_left_, kDirectChunk), capacity_));
     out.resize(start + want);
-    const ssize_t got = read_some(fd_, out.data() + start, want);
-    if (got <= 0) {
+    const platform::ReadResult got = platform::read_input(out.data() + start, want);
+    if (got.bytes == 0) {
       out.resize(start);
-      if (got < 0) error_ = errno;
+      error_ = got.error;
       ended_ = true;
       return true;
     }
-    const auto n = static_cast<std::size_t>(got);
+    const std::size_t n = got.bytes;
     file_left_ -= std::min<std::uint64_t>(file_left_, n);
     // Drop CRs in place and stop at the line's end.
     char* base = out.data() + start;

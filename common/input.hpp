@@ -1,6 +1,6 @@
 #pragma once
-// Buffered input from a file descriptor, with the scanning that the answers
-// need: blanks, words, lines.
+// Buffered standard input, read through the platform layer, with the
+// scanning that the answers need: blanks, words, lines.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +18,7 @@ class Input {
   static constexpr std::size_t kDefaultCapacity = 64 * 1024;
   static constexpr std::size_t kWordLimit = 64;
 
-  explicit Input(int fd, std::size_t capacity = kDefaultCapacity);
+  explicit Input(std::size_t capacity = kDefaultCapacity);
 
   // Skips every byte of code 0 to 32, across lines. False when the input
   // ends first (or a read fails: see error()).
@@ -46,7 +46,6 @@ class Input {
   bool fill_line_directly(std::string& out);
   void push_back(const char* bytes, std::size_t n);
 
-  int fd_;
   std::size_t capacity_;
   std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
@@ -60,7 +59,11 @@ class Input {
   char word_[kWordLimit] = {};
 };
 
-// Index of the first LF, CR or Ctrl+Z in [p, p + n), or n.
+// Index of the first LF, CR or Ctrl+Z in [p, p + n), or n. Where the
+// processor has SSE2 this looks at 32 bytes a step; everywhere else it is the
+// scalar form, which is always built so that each can be checked against the
+// other.
 std::size_t find_line_special(const char* p, std::size_t n) noexcept;
+std::size_t find_line_special_scalar(const char* p, std::size_t n) noexcept;
 
 }  // namespace rt

@@ -1,5 +1,5 @@
 #pragma once
-// Buffered output to a file descriptor.
+// Buffered standard output, written through the platform layer.
 
 #include <cstddef>
 #include <memory>
@@ -11,7 +11,7 @@ class Output {
  public:
   static constexpr std::size_t kDefaultCapacity = 64 * 1024;
 
-  explicit Output(int fd, std::size_t capacity = kDefaultCapacity);
+  explicit Output(std::size_t capacity = kDefaultCapacity);
 
   // Queues bytes. A piece too large for the buffer goes out at once together
   // with what is pending, in one gathered write.
@@ -29,9 +29,9 @@ class Output {
   }
   void commit(std::size_t k) { used_ += k; }
 
-  // Writes everything pending. EINTR is retried and partial writes are
-  // completed. On a refused write the pending bytes are dropped and error()
-  // holds the system's code.
+  // Writes everything pending; a write that takes only part of the bytes is
+  // followed by one for the rest. On a refused write the pending bytes are
+  // dropped, error() holds the system's code and nothing is written again.
   void flush();
 
   // The system's error code of the first refused write, 0 while none was.
@@ -39,9 +39,8 @@ class Output {
   std::size_t pending() const { return used_; }
 
  private:
-  bool write_all(const char* first, std::size_t n1, const char* second, std::size_t n2);
+  void write_all(const char* first, std::size_t n1, const char* second, std::size_t n2);
 
-  int fd_;
   std::size_t capacity_;
   std::size_t used_ = 0;
   int error_ = 0;

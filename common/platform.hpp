@@ -9,8 +9,9 @@
 #include <optional>
 
 // The code address a statement reports: where the program called it. Used
-// only by the statements' entry points (see console.cpp), which are never
-// inlined so that the address is the caller's.
+// only through RT_CALL_SITE() by the statements' entry points (see CallSite
+// in console.hpp), which are never inlined so that the address is the
+// caller's.
 #if defined(_MSC_VER)
 #include <intrin.h>
 #define RT_RETURN_ADDRESS() _ReturnAddress()
@@ -29,7 +30,7 @@ void start();
 // One read from standard input into [into, into + n), n > 0. Interrupted
 // reads are retried. bytes == 0 with error == 0 is the end of the input
 // (whatever form the system gives it); error != 0 is a refused read, with the
-// system's own error code.
+// system's own error code, and then bytes == 0.
 struct ReadResult {
   std::size_t bytes;
   int error;
@@ -53,7 +54,8 @@ WriteResult write_output(Bytes first, Bytes second);
 // Whether standard output is a console (a terminal).
 bool output_is_console();
 
-// When standard input is a regular file: the bytes of it not read yet.
+// When standard input is a regular file: the bytes of it not read yet, from
+// the system's current position on. Nothing for any other kind of input.
 std::optional<std::uint64_t> input_file_left();
 
 // Asks that [p, p + n) be backed by large pages. Only a hint.
@@ -66,9 +68,6 @@ std::uint32_t clock_seed();
 // A code address as the report shows it: relative to the start of the
 // program's image, so that it reads the same in every run.
 std::uint32_t image_offset(const void* address);
-
-// The system's code for memory that cannot be had.
-int out_of_memory_code();
 
 // Ends the process at once with `status`; nothing is flushed.
 [[noreturn]] void exit_now(int status);

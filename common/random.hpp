@@ -13,17 +13,13 @@
 
 namespace rt {
 
-// Seeds the program's generator from the clock. Called once, first.
+// Seeds the program's generator from the clock (platform::clock_seed()).
+// Called once, first.
 void randomize();
 
 // One draw: an integer from 0 to n - 1, each with the same probability.
 // Yields 0, drawing nothing, when n is not positive.
 std::int32_t random_below(std::int32_t n);
-
-// The seed randomize() takes: the low 32 bits of the monotonic clock in
-// nanoseconds, or the milliseconds since system start where that clock
-// cannot be read.
-std::uint32_t clock_seed();
 
 // A permuted congruential generator: a 64-bit linear congruential state,
 // each 32-bit output a rotated xorshift of the state before the step.

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "common/input.hpp"
-#include "common/parse.hpp"
+#include "common/read_number.hpp"
 #include "fuzz/source.hpp"
 
 namespace {
@@ -50,15 +50,17 @@ std::optional<std::int32_t> expected_integer(std::string_view word) {
 }
 
 void check_word(std::string_view word) {
-  const rt::IntegerResult got = rt::parse_integer(word);
+  const rt::Result<std::int32_t> got = rt::parse_integer(word);
   const std::optional<std::int32_t> want = expected_integer(word);
-  if (want.has_value() != got.ok) {
-    fuzz::fail(got.ok ? "parse_integer accepts a word outside the grammar"
-                      : "parse_integer rejects a word of the grammar",
+  if (want.has_value() != got.ok()) {
+    fuzz::fail(got.ok() ? "parse_integer accepts a word outside the grammar"
+                        : "parse_integer rejects a word of the grammar",
                word.data(), word.size());
   }
-  if (got.ok && got.value != *want) fuzz::fail("parse_integer gives another value", word.data(), word.size());
-  if (!got.ok && got.value != 0) fuzz::fail("a rejected word gives a value other than 0", word.data(), word.size());
+  if (got.ok() && got.value != *want) fuzz::fail("parse_integer gives another value", word.data(), word.size());
+  if (!got.ok() && (got.value != 0 || got.fault != rt::Fault::malformed_number)) {
+    fuzz::fail("a rejected word is not a malformed number of value 0", word.data(), word.size());
+  }
 }
 
 bool blank(char c) { return static_cast<unsigned char>(c) <= 32; }
@@ -93,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int fd = fuzz::open_source(data + 1, size - 1, pipe);
   std::vector<std::string> words;
   {
-    rt::Input in(fd, capacity);
+    const testsupport::Redirect stdin_from(0, fd);
+    rt::Input in(capacity);
     // Every statement consumes at least one line, so one more than there
     // are bytes is past the end for sure.
     for (std::size_t k = 0; k <= stream.size(); ++k) {

@@ -1,5 +1,5 @@
 // Real answers: the first 64 bytes of the input (the longest word a read
-// takes) as one word, read with parse_real and stored with store_double.
+// takes) as one word, read with parse_real and stored with round_to_double.
 //
 // - The word is accepted exactly when it is in the grammar: an optional
 //   sign, digits, optionally "." and digits, optionally "e" or "E" with an
@@ -26,7 +26,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/real.hpp"
+#include "common/fpu.hpp"
+#include "common/read_number.hpp"
 #include "fuzz/source.hpp"
 
 namespace {
@@ -66,21 +67,23 @@ std::int64_t rank(double d) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string word(reinterpret_cast<const char*>(data), size < kWord ? size : kWord);
-  const rt::RealResult got = rt::parse_real(word);
+  const rt::Result<long double> got = rt::parse_real(word);
   Parts parts;
   const bool valid = cut(word, parts);
-  if (got.ok != valid) {
-    fuzz::fail(got.ok ? "parse_real accepts a word outside the grammar" : "parse_real rejects a word of the grammar",
+  if (got.ok() != valid) {
+    fuzz::fail(got.ok() ? "parse_real accepts a word outside the grammar" : "parse_real rejects a word of the grammar",
                word.data(), word.size());
   }
-  if (!got.ok) {
+  if (!got.ok()) {
+    if (got.fault != rt::Fault::malformed_number) fuzz::fail("a rejected word is not a malformed number", word.data(), word.size());
     if (got.value != 0.0L || std::signbit(got.value)) fuzz::fail("a rejected word gives a value other than 0", word.data(), word.size());
     return 0;
   }
 
-  double stored = 0.0;
-  const int code = rt::store_double(got.value, &stored);
-  if (code != 0 && code != 205) fuzz::fail("store_double reports neither success nor overflow", word.data(), word.size());
+  const rt::Result<double> store = rt::round_to_double(got.value);
+  const double stored = store.value;
+  const int code = rt::code_of(store.fault);
+  if (code != 0 && code != 205) fuzz::fail("round_to_double reports neither success nor overflow", word.data(), word.size());
   if (std::isnan(stored)) fuzz::fail("a word stores as NaN", word.data(), word.size());
 
   const std::string digits = parts.integer_digits + parts.fraction_digits;

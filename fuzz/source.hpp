@@ -1,7 +1,8 @@
 #pragma once
 // The bytes of one fuzz input behind a file descriptor, the way the console
 // input meets them: a regular file (an in-memory one) or a pipe whose writer
-// has already written everything and gone.
+// has already written everything and gone. A target puts the descriptor onto
+// standard input (testsupport::Redirect) for as long as it reads.
 
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,7 @@
 
 #include "common/console.hpp"
 
+using rt::finish;
 using rt::read_integer;
 using rt::write;
 
@@ -30,5 +31,5 @@ int main() {
   Result = fact(static_cast<std::uint32_t>(X));
 
   write("Faktorial X raven ", Result);
-  return 0;
+  finish();
 }

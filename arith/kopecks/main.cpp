@@ -9,6 +9,7 @@
 
 #include "common/console.hpp"
 
+using rt::finish;
 using rt::read_integer;
 using rt::write;
 
@@ -32,5 +33,5 @@ int main() {
   write("Summa ravna ", Negative ? "-" : "", Rubles, " rub. ");
   if (Kopecks < 10) write('0');
   write(Kopecks, " kop.");
-  return 0;
+  finish();
 }

@@ -6,6 +6,7 @@
 #include "common/fpu.hpp"
 
 using rt::Fixed;
+using rt::finish;
 using rt::read_real;
 using rt::to_double;
 using rt::write;
@@ -37,5 +38,5 @@ int main() {
   R = to_double(sum - ratio(x, y));
 
   write("Resultat raven ", Fixed{R, 2, 6});
-  return 0;
+  finish();
 }

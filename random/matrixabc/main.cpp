@@ -6,6 +6,7 @@
 #include "common/console.hpp"
 #include "common/random.hpp"
 
+using rt::finish;
 using rt::random_below;
 using rt::randomize;
 using rt::write;
@@ -48,5 +49,5 @@ int main() {
     for (int j = 0; j < 5; ++j) write(C[i][j], "  ");
     writeln();
   }
-  return 0;
+  finish();
 }

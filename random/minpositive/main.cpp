@@ -6,6 +6,7 @@
 #include "common/console.hpp"
 #include "common/random.hpp"
 
+using rt::finish;
 using rt::random_below;
 using rt::randomize;
 using rt::writeln;
@@ -24,5 +25,5 @@ int main() {
   }
 
   writeln("Naimenshij pologitelnij element massiva raven ", smallest);
-  return 0;
+  finish();
 }

@@ -7,6 +7,7 @@
 #include "common/console.hpp"
 #include "common/random.hpp"
 
+using rt::finish;
 using rt::random_below;
 using rt::randomize;
 using rt::write;
@@ -38,5 +39,5 @@ int main() {
   writeln("Resultirujushaja matrica");
   writeln();
   for (int i = 0; i < 10; ++i) write(rowMin[i], ' ');
-  return 0;
+  finish();
 }

@@ -1,12 +1,14 @@
-// The flushing rule of write statements, watched from the reading end of
-// standard output. Each case runs in a child process whose standard output
-// is a pipe or a terminal, since the console belongs to the process.
+// The flushing rule of write statements and the end of the run, watched from
+// the reading end of standard output. Each case runs in a child process whose
+// standard output is a pipe, a terminal or /dev/full, since the console
+// belongs to the process.
 
 #include "common/console.hpp"
 
 #include "tests/support/fd.hpp"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <string>
@@ -112,6 +114,55 @@ TEST(WriteStatements, OnATerminalEveryStatementIsFlushed) {
   EXPECT_EQ(seen, (std::vector<int>{12, 16, 18, 31, 42}));
   ::close(slave);
   ::close(master);
+}
+
+// Runs `body` in a child whose standard output is `out_fd`; the child's
+// exit status, or -1 when it did not exit.
+template <class F>
+int exit_status(int out_fd, F body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out_fd, 1);
+    body();
+    ::_exit(99);  // body() must end the process itself
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(EndOfRun, FinishWritesWhatIsPendingAndExitsWithZero) {
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const int status = exit_status(out[1], [] {
+    rt::writeln("a");
+    rt::writeln(std::int32_t{-5});
+    rt::finish();
+  });
+  ::close(out[1]);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_all(out[0]), "a\r\n-5\r\n");
+  ::close(out[0]);
+}
+
+// The final write refused: the run ends with the system's code, whether the
+// program ends with finish() or, without it, returns from main.
+TEST(EndOfRun, RefusedFinalWriteEndsWithTheSystemCode) {
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  EXPECT_EQ(exit_status(full, [] {
+              rt::writeln("a");
+              rt::finish();
+            }),
+            28);
+  EXPECT_EQ(exit_status(full, [] {
+              rt::writeln("a");
+              std::exit(0);
+            }),
+            28);
+  // Nothing pending: nothing to refuse.
+  EXPECT_EQ(exit_status(full, [] { rt::finish(); }), 0);
+  ::close(full);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "tests/support/fd.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,14 +10,17 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 using namespace std::string_literals;
 
-// A source of bytes for an Input: a regular file or a pipe fed by a thread.
+// A source of bytes for an Input, put onto standard input: a regular file
+// or a pipe fed by a thread.
 class Bytes {
  public:
   Bytes(const std::string& bytes, bool pipe) {
@@ -51,11 +55,12 @@ struct Source {
 
 class InputOn : public ::testing::TestWithParam<Source> {
  protected:
-  // Runs f on an Input reading `bytes`.
+  // Runs f on an Input reading `bytes` from standard input.
   template <class F>
   void with(const std::string& bytes, F f) {
     Bytes source(bytes, GetParam().pipe);
-    rt::Input in(source.fd(), GetParam().capacity);
+    const testsupport::Redirect stdin_from(0, source.fd());
+    rt::Input in(GetParam().capacity);
     f(in);
   }
 };
@@ -207,20 +212,54 @@ INSTANTIATE_TEST_SUITE_P(Capacities, InputOn,
                            return std::to_string(info.param.capacity) + (info.param.pipe ? "_pipe" : "_file");
                          });
 
+// The search for a line's end, both forms of it, against an independent
+// reading on generated buffers: every length up to a few 32-byte steps and
+// some long ones, at every alignment of a 16-byte load, with none, one, a
+// few or many of LF, CR and Ctrl+Z among bytes that differ from them in one
+// bit, or among any bytes.
+TEST(FindLineSpecial, SimdFormAgreesWithTheScalarForm) {
+  std::mt19937 gen(29);
+  const char specials[] = {'\n', '\r', rt::kEndOfInput};
+  const unsigned char near[] = {'\n' ^ 1, '\n' ^ 0x80, '\r' ^ 4, '\r' ^ 0x80, 26 ^ 2, 26 ^ 0x80, 0, 0xFF, ' '};
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 130; ++n) lengths.push_back(n);
+  for (const std::size_t n : {255, 256, 257, 1000, 4095, 4096}) lengths.push_back(n);
+  std::vector<char> storage(4096 + 16);
+  for (const std::size_t n : lengths) {
+    for (std::size_t align = 0; align < 16; ++align) {
+      for (int density = 0; density < 4; ++density) {
+        char* p = storage.data() + align;
+        const bool any_bytes = gen() % 2 == 0;
+        for (std::size_t i = 0; i < n; ++i) {
+          p[i] = static_cast<char>(any_bytes ? gen() % 256 : near[gen() % sizeof near]);
+        }
+        if (any_bytes) std::replace_if(p, p + n, [](char c) { return c == '\n' || c == '\r' || c == 26; }, 'x');
+        // density: 0 none, 1 one, 2 about one in 64 bytes, 3 one in 4.
+        const std::size_t count = density == 0 ? 0 : density == 1 ? 1 : density == 2 ? n / 64 + 1 : n / 4 + 1;
+        for (std::size_t k = 0; k < count && n > 0; ++k) p[gen() % n] = specials[gen() % 3];
+        const std::size_t want = std::min(std::string_view(p, n).find_first_of("\n\r\x1a"), n);
+        ASSERT_EQ(rt::find_line_special_scalar(p, n), want) << "n " << n << " align " << align;
+        ASSERT_EQ(rt::find_line_special(p, n), want) << "n " << n << " align " << align;
+      }
+    }
+  }
+}
+
 TEST(InputRefused, DirectoryIsAnErrorNotTheEnd) {
   const int fd = ::open("/", O_RDONLY | O_DIRECTORY);
-  rt::Input in(fd);
-  EXPECT_FALSE(in.skip_blanks());
-  EXPECT_EQ(in.error(), EISDIR);
+  ASSERT_GE(fd, 0);
+  {
+    const testsupport::Redirect stdin_from(0, fd);
+    rt::Input in;
+    EXPECT_FALSE(in.skip_blanks());
+    EXPECT_EQ(in.error(), EISDIR);
+  }
   ::close(fd);
 }
 
-TEST(InputRefused, ClosedDescriptor) {
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  ::close(fds[0]);
-  ::close(fds[1]);
-  rt::Input in(fds[0]);
+TEST(InputRefused, ClosedStandardInput) {
+  const testsupport::Redirect closed(0, -1);
+  rt::Input in;
   std::string s;
   in.read_line(s);
   EXPECT_EQ(in.error(), EBADF);

@@ -76,21 +76,26 @@ std::string noise(std::size_t n) {
   return s;
 }
 
+// Standard output is the test's own: every check waits until it is back.
+
 TEST(Output, GatheredWriteKeepsPendingBytesFirst) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   SlowReader reader(fds[0]);
   const std::string big = noise(3 * 1024 * 1024);
+  int error = -1;
   {
-    rt::Output out(fds[1], 4096);
+    const testsupport::Redirect stdout_to(1, fds[1]);
+    rt::Output out(4096);
     out.append("pending ");
     out.append('!');
     out.append(big);  // larger than the buffer: goes out with what waits
     out.append("\r\n");
     out.flush();
-    EXPECT_EQ(out.error(), 0);
+    error = out.error();
   }
   ::close(fds[1]);
+  EXPECT_EQ(error, 0);
   EXPECT_TRUE(reader.finish() == "pending !" + big + "\r\n");
   ::close(fds[0]);
 }
@@ -100,14 +105,17 @@ TEST(Output, InterruptedAndPartialWritesAreCompleted) {
   ASSERT_EQ(::pipe(fds), 0);
   SlowReader reader(fds[0]);
   const std::string big = noise(8 * 1024 * 1024);
+  int error = -1;
   {
     Interruptions timer(500);
-    rt::Output out(fds[1]);
+    const testsupport::Redirect stdout_to(1, fds[1]);
+    rt::Output out;
     for (std::size_t at = 0; at < big.size(); at += 100000) out.append(std::string_view(big).substr(at, 100000));
     out.flush();
-    EXPECT_EQ(out.error(), 0);
+    error = out.error();
   }
   ::close(fds[1]);
+  EXPECT_EQ(error, 0);
   EXPECT_TRUE(reader.finish() == big);
   ::close(fds[0]);
 }
@@ -115,15 +123,24 @@ TEST(Output, InterruptedAndPartialWritesAreCompleted) {
 TEST(Output, RefusedWriteDropsItsBytesAndKeepsTheCode) {
   const int fd = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(fd, 0);
-  rt::Output out(fd, 16);
-  out.append("0123456789");
-  out.flush();
-  EXPECT_EQ(out.error(), ENOSPC);
-  EXPECT_EQ(out.pending(), 0u);
-  out.append("more");
-  out.flush();
-  EXPECT_EQ(out.error(), ENOSPC);  // the first failure stays
+  int first = 0;
+  std::size_t pending = 1;
+  int later = 0;
+  {
+    const testsupport::Redirect stdout_to(1, fd);
+    rt::Output out(16);
+    out.append("0123456789");
+    out.flush();
+    first = out.error();
+    pending = out.pending();
+    out.append("more");
+    out.flush();
+    later = out.error();
+  }
   ::close(fd);
+  EXPECT_EQ(first, ENOSPC);
+  EXPECT_EQ(pending, 0u);
+  EXPECT_EQ(later, ENOSPC);  // the first failure stays
 }
 
 TEST(Input, InterruptedReadsAreRetried) {
@@ -151,7 +168,8 @@ TEST(Input, InterruptedReadsAreRetried) {
   int error = 0;
   {
     Interruptions timer(300);
-    rt::Input in(fds[0]);
+    const testsupport::Redirect stdin_from(0, fds[0]);
+    rt::Input in;
     in.read_line(got);
     in.skip_line();
     in.read_line(next);

@@ -177,12 +177,4 @@ TEST(RandomBelow, EachSeedingStartsAnotherSequence) {
   EXPECT_NE(first, second);
 }
 
-TEST(ClockSeed, FollowsTheNanosecondClock) {
-  // Consecutive readings differ, and move forward by a small amount (modulo 2^32).
-  const std::uint32_t a = rt::clock_seed();
-  const std::uint32_t b = rt::clock_seed();
-  EXPECT_NE(a, b);
-  EXPECT_LT(static_cast<std::uint32_t>(b - a), 100'000'000U);
-}
-
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Bytes behind a file descriptor, for tests, fuzz targets and benchmarks:
-// whole reads and writes, and a descriptor that serves given bytes the way
-// a redirected standard input would. Header-only and free of any test
+// whole reads and writes, a descriptor that serves given bytes the way a
+// redirected standard input would, and standard input or output put onto
+// such a descriptor for a while. Header-only and free of any test
 // framework, so every kind of harness can use it.
 
 #include <cerrno>
@@ -61,5 +62,33 @@ inline int filled_pipe(std::string_view bytes) {
   }
   return ends[0];
 }
+
+// For as long as it lives, `fd` stands in for the descriptor `standard` (0
+// for standard input, 1 for standard output) of this process; a negative fd
+// leaves `standard` closed. What `standard` was comes back at the end.
+class Redirect {
+ public:
+  Redirect(int standard, int fd) : standard_(standard), saved_(::dup(standard)) {
+    if (fd >= 0) {
+      ::dup2(fd, standard);
+    } else {
+      ::close(standard);
+    }
+  }
+  Redirect(const Redirect&) = delete;
+  Redirect& operator=(const Redirect&) = delete;
+  ~Redirect() {
+    if (saved_ >= 0) {
+      ::dup2(saved_, standard_);
+      ::close(saved_);
+    } else {
+      ::close(standard_);
+    }
+  }
+
+ private:
+  int standard_;
+  int saved_;
+};
 
 }  // namespace testsupport

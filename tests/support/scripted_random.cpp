@@ -56,8 +56,6 @@ std::vector<std::int32_t> parse_draws(const char* list) {
 
 }  // namespace
 
-std::uint32_t clock_seed() { return 0; }
-
 void randomize() {
   if (seeded) broken("seeded twice");
   seeded = true;

@@ -8,6 +8,7 @@
 #include "common/console.hpp"
 #include "text/bitdecode/decode.hpp"
 
+using rt::finish;
 using rt::read_line;
 using rt::write;
 using rt::writeln;
@@ -25,5 +26,5 @@ int main() {
 
   writeln("Rasshifrovka: ");
   for (std::size_t k = 0; k < count; ++k) write(decoded[k] ? '1' : '0');
-  return 0;
+  finish();
 }

@@ -6,6 +6,7 @@
 #include "common/console.hpp"
 #include "text/pointedit/edit.hpp"
 
+using rt::finish;
 using rt::read_line;
 using rt::writeln;
 
@@ -19,5 +20,5 @@ int main() {
 
   writeln("Resultat:");
   writeln(line);
-  return 0;
+  finish();
 }

@@ -1,42 +1,11 @@
-#include "common/real.hpp"
-
-#include "common/format.hpp"
+#include "common/write_number.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdint>
 
 namespace rt {
-
 namespace {
-
-// ---------------------------------------------------------------- reading
-
-// Exponents and counts of digits stop growing here; any value this large
-// already lies far past the 5120 limits, and nothing can overflow.
-constexpr int kCountCap = 100000;
-constexpr int kPowerLimit = 5120;
-
-bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
-
-int saturating_push(int acc, char digit) noexcept {
-  return std::min(acc * 10 + (digit - '0'), kCountCap);
-}
-
-// 10^k in extended precision by square and multiply; exact for k <= 27.
-long double power_of_ten(int k) noexcept {
-  long double result = 1.0L;
-  long double base = 10.0L;
-  for (;;) {
-    if (k & 1) result *= base;
-    k >>= 1;
-    if (k == 0) return result;
-    base *= base;
-  }
-}
-
-// --------------------------------------------------------------- writing
 
 // The two-step rounding keeps this many decimals first.
 constexpr int kExactDecimals = 17;
@@ -173,64 +142,38 @@ std::size_t pad_to_width(char* out, const char* text, std::size_t len,
 
 }  // namespace
 
-RealResult parse_real(std::string_view word) noexcept {
-  constexpr RealResult kMalformed{0.0L, false};
-  const std::size_t n = word.size();
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < n && (word[i] == '+' || word[i] == '-')) negative = word[i++] == '-';
 
-  long double mantissa = 0.0L;
-  bool any_digit = false;
-  bool nonzero = false;
-  for (; i < n && is_digit(word[i]); ++i) {
-    mantissa = mantissa * 10.0L + static_cast<long double>(word[i] - '0');
-    any_digit = true;
-    nonzero = nonzero || word[i] != '0';
-  }
-  bool point = false;
-  int after_point = 0;
-  if (i < n && word[i] == '.') {
-    point = true;
-    for (++i; i < n && is_digit(word[i]); ++i) {
-      mantissa = mantissa * 10.0L + static_cast<long double>(word[i] - '0');
-      after_point = std::min(after_point + 1, kCountCap);
-      nonzero = nonzero || word[i] != '0';
-    }
-  }
-  if (!any_digit && !point) return kMalformed;
+std::size_t format_unsigned(char* out, std::uint32_t v) noexcept { return format_decimal(out, v); }
 
-  int exponent = 0;
-  if (i < n && (word[i] == 'E' || word[i] == 'e')) {
-    ++i;
-    bool exponent_negative = false;
-    if (i < n && (word[i] == '+' || word[i] == '-')) {
-      exponent_negative = word[i++] == '-';
-    }
-    if (i == n || !is_digit(word[i])) return kMalformed;
-    for (; i < n && is_digit(word[i]); ++i) {
-      exponent = saturating_push(exponent, word[i]);
-    }
-    if (exponent_negative) exponent = -exponent;
-  }
-  if (i != n) return kMalformed;
+std::size_t format_decimal(char* out, std::uint64_t v) noexcept {
+  char digits[20];
+  std::size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  for (std::size_t i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
+  return n;
+}
 
-  const int power = exponent - after_point;
-  long double magnitude;
-  if (!nonzero || power <= -kPowerLimit) {
-    magnitude = 0.0L;
-  } else if (power >= kPowerLimit) {
-    magnitude = std::numeric_limits<long double>::infinity();
-  } else if (power >= 0) {
-    magnitude = mantissa * power_of_ten(power);
-    // Below the 5120 limit the value is finite however large: past the
-    // extended range it stays the largest extended value, which no double
-    // holds either.
-    if (std::isinf(magnitude)) magnitude = std::numeric_limits<long double>::max();
-  } else {
-    magnitude = mantissa / power_of_ten(-power);
-  }
-  return {negative ? -magnitude : magnitude, true};
+std::size_t format_integer(char* out, std::int32_t v) noexcept {
+  if (v >= 0) return format_unsigned(out, static_cast<std::uint32_t>(v));
+  out[0] = '-';
+  // The magnitude in unsigned arithmetic, so the most negative value is fine.
+  return 1 + format_unsigned(out + 1, 0u - static_cast<std::uint32_t>(v));
+}
+
+std::size_t format_runtime_error(char* out, Fault fault, std::uint32_t address) noexcept {
+  constexpr char kTemplate[] = "Runtime error     at 00000000\r\n";
+  static_assert(sizeof kTemplate - 1 == kReportChars);
+  for (std::size_t i = 0; i < kReportChars; ++i) out[i] = kTemplate[i];
+  char digits[kIntegerChars];
+  const std::size_t n = format_integer(digits, code_of(fault));
+  // A code of up to four digits fits the template's blanks; none has more.
+  const std::size_t shown = n < 4 ? n : 4;
+  for (std::size_t i = 0; i < shown; ++i) out[17 - shown + i] = digits[n - shown + i];
+  for (int i = 28; i >= 21; --i, address >>= 4) out[i] = "0123456789ABCDEF"[address & 0xF];
+  return kReportChars;
 }
 
 std::size_t format_real(char* out, double v, int width, int decimals) noexcept {
@@ -258,27 +201,6 @@ std::size_t format_real(char* out, double v, int width, int decimals) noexcept {
     len += digits.len - digits.int_len;
   }
   return pad_to_width(out, text, len, field);
-}
-
-int store_double(long double x, double* out) noexcept {
-  // Halfway between the largest finite double and 2^1024: (2^54 - 1) * 2^970.
-  // The largest double has an odd significand, so this tie already rounds
-  // to infinity.
-  constexpr long double kOverflowBound = 0x1.fffffffffffff8p+1023L;
-  if (std::isnan(x)) {
-    *out = std::copysign(std::numeric_limits<double>::quiet_NaN(),
-                         std::signbit(x) ? -1.0 : 1.0);
-    return 207;
-  }
-  const long double magnitude = std::fabs(x);
-  const bool finite = magnitude != std::numeric_limits<long double>::infinity();
-  if (!finite || magnitude >= kOverflowBound) {
-    *out = std::signbit(x) ? -std::numeric_limits<double>::infinity()
-                           : std::numeric_limits<double>::infinity();
-    return finite ? 205 : 0;
-  }
-  *out = static_cast<double>(x);
-  return 0;
 }
 
 }  // namespace rt

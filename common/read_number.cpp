@@ -1,0 +1,147 @@
+#include "common/read_number.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "common/fpu.hpp"
+
+namespace rt {
+namespace {
+
+int hex_digit(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Exponents and counts of digits stop growing here; any value this large
+// already lies far past the 5120 limits, and nothing can overflow.
+constexpr int kCountCap = 100000;
+constexpr int kPowerLimit = 5120;
+
+bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+int saturating_push(int acc, char digit) noexcept {
+  return std::min(acc * 10 + (digit - '0'), kCountCap);
+}
+
+// 10^k in extended precision by square and multiply; exact for k <= 27.
+long double power_of_ten(int k) noexcept {
+  long double result = 1.0L;
+  long double base = 10.0L;
+  for (;;) {
+    if (k & 1) result *= base;
+    k >>= 1;
+    if (k == 0) return result;
+    base *= base;
+  }
+}
+
+}  // namespace
+
+Result<std::int32_t> parse_integer(std::string_view word) noexcept {
+  constexpr Result<std::int32_t> malformed{0, Fault::malformed_number};
+  std::size_t i = 0;
+  const std::size_t n = word.size();
+  bool negative = false;
+  if (i < n && (word[i] == '+' || word[i] == '-')) {
+    negative = word[i] == '-';
+    ++i;
+  }
+  bool hex = false;
+  if (i < n && (word[i] == '$' || word[i] == 'x' || word[i] == 'X')) {
+    hex = true;
+    i += 1;
+  } else if (i + 1 < n && word[i] == '0' && (word[i + 1] == 'x' || word[i + 1] == 'X')) {
+    hex = true;
+    i += 2;
+  }
+  if (i == n) return malformed;
+
+  std::uint64_t v = 0;
+  if (hex) {
+    for (; i < n; ++i) {
+      const int d = hex_digit(word[i]);
+      if (d < 0) return malformed;
+      v = v * 16 + static_cast<unsigned>(d);
+      if (v > 0xFFFFFFFFu) return malformed;
+    }
+    std::uint32_t pattern = static_cast<std::uint32_t>(v);
+    if (negative) pattern = 0u - pattern;
+    return {static_cast<std::int32_t>(pattern)};
+  }
+
+  for (; i < n; ++i) {
+    const char c = word[i];
+    if (c < '0' || c > '9') return malformed;
+    v = v * 10 + static_cast<unsigned>(c - '0');
+    if (v > 2147483648u) return malformed;
+  }
+  if (!negative && v > 2147483647u) return malformed;
+  const std::int64_t signed_value = negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
+  return {static_cast<std::int32_t>(signed_value)};
+}
+
+Result<long double> parse_real(std::string_view word) noexcept {
+  constexpr Result<long double> kMalformed{0.0L, Fault::malformed_number};
+  const std::size_t n = word.size();
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < n && (word[i] == '+' || word[i] == '-')) negative = word[i++] == '-';
+
+  long double mantissa = 0.0L;
+  bool any_digit = false;
+  bool nonzero = false;
+  for (; i < n && is_digit(word[i]); ++i) {
+    mantissa = mantissa * 10.0L + static_cast<long double>(word[i] - '0');
+    any_digit = true;
+    nonzero = nonzero || word[i] != '0';
+  }
+  bool point = false;
+  int after_point = 0;
+  if (i < n && word[i] == '.') {
+    point = true;
+    for (++i; i < n && is_digit(word[i]); ++i) {
+      mantissa = mantissa * 10.0L + static_cast<long double>(word[i] - '0');
+      after_point = std::min(after_point + 1, kCountCap);
+      nonzero = nonzero || word[i] != '0';
+    }
+  }
+  if (!any_digit && !point) return kMalformed;
+
+  int exponent = 0;
+  if (i < n && (word[i] == 'E' || word[i] == 'e')) {
+    ++i;
+    bool exponent_negative = false;
+    if (i < n && (word[i] == '+' || word[i] == '-')) {
+      exponent_negative = word[i++] == '-';
+    }
+    if (i == n || !is_digit(word[i])) return kMalformed;
+    for (; i < n && is_digit(word[i]); ++i) {
+      exponent = saturating_push(exponent, word[i]);
+    }
+    if (exponent_negative) exponent = -exponent;
+  }
+  if (i != n) return kMalformed;
+
+  const int power = exponent - after_point;
+  long double magnitude;
+  if (!nonzero || power <= -kPowerLimit) {
+    magnitude = 0.0L;
+  } else if (power >= kPowerLimit) {
+    magnitude = std::numeric_limits<long double>::infinity();
+  } else if (power >= 0) {
+    magnitude = mantissa * power_of_ten(power);
+    // Below the 5120 limit the value is finite however large: past the
+    // extended range it stays the largest extended value, which no double
+    // holds either.
+    if (std::isinf(magnitude)) magnitude = std::numeric_limits<long double>::max();
+  } else {
+    magnitude = mantissa / power_of_ten(-power);
+  }
+  return {negative ? -magnitude : magnitude};
+}
+
+}  // namespace rt

@@ -1,0 +1,52 @@
+#pragma once
+// How a number is written: the decimal text of integers, the fixed-point
+// text of reals, and the text of the run-time error report, each written
+// into a caller's buffer. Nothing is written past the returned count and no
+// terminating zero is added.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/faults.hpp"
+
+namespace rt {
+
+// Enough room for any 32-bit value, sign included.
+inline constexpr std::size_t kIntegerChars = 11;
+
+// Writes the digits of v, "-" first when negative, no blanks and no
+// leading zeros. Returns the number of characters written.
+std::size_t format_integer(char* out, std::int32_t v) noexcept;
+
+// Writes the digits of v with no sign.
+std::size_t format_unsigned(char* out, std::uint32_t v) noexcept;
+
+// The same for 64-bit values: up to 20 digits.
+std::size_t format_decimal(char* out, std::uint64_t v) noexcept;
+
+// Room for the longest text format_real writes: a width up to kRealChars,
+// or a sign, 309 integer digits (310 after a carry), a point and 17
+// decimals.
+inline constexpr std::size_t kRealChars = 400;
+
+// Writes v in fixed-point form: "-" whenever the sign bit is set (negative
+// zero and values printed as all zeros included), the integer digits (at
+// least one), then "." and `decimals` digits when decimals > 0; blanks in
+// front fill the text up to `width` characters and a longer text is never
+// cut. decimals is clamped to 0..17 and width to 0..kRealChars.
+//
+// The digits come from two roundings of the exact value: to 17 decimals,
+// to nearest with ties to even, then half up at the last written decimal
+// (a first dropped digit of 5 or more adds one, carrying left).
+// Infinities are written "Inf" / "-Inf" and not-a-number "NaN", padded too.
+//
+// out needs room for kRealChars. Returns the number of characters.
+std::size_t format_real(char* out, double v, int width, int decimals) noexcept;
+
+// The run-time error report: "Runtime error", the fault's code right-aligned
+// so that its last digit is the 17th character, " at ", the address as eight
+// upper-case hexadecimal digits, CR LF.
+inline constexpr std::size_t kReportChars = 31;
+std::size_t format_runtime_error(char* out, Fault fault, std::uint32_t address) noexcept;
+
+}  // namespace rt

@@ -1,0 +1,162 @@
+// The platform layer on its own, over standard input and output put onto
+// pipes, files, terminals and refusing descriptors. Standard output is the
+// test's own: every check waits until it is back.
+
+#include "common/platform.hpp"
+
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <optional>
+#include <pty.h>
+#include <string>
+#include <unistd.h>
+
+#include "tests/support/fd.hpp"
+
+namespace {
+
+using rt::platform::Bytes;
+using testsupport::Redirect;
+
+TEST(ReadInput, GivesBytesThenTheEnd) {
+  const int fd = testsupport::filled_pipe("abcde");
+  ASSERT_GE(fd, 0);
+  char into[8] = {};
+  rt::platform::ReadResult first{};
+  rt::platform::ReadResult second{};
+  {
+    const Redirect stdin_from(0, fd);
+    first = rt::platform::read_input(into, 3);
+    second = rt::platform::read_input(into + 3, 5);
+    const rt::platform::ReadResult end = rt::platform::read_input(into, 8);
+    EXPECT_EQ(end.bytes, 0u);
+    EXPECT_EQ(end.error, 0);
+  }
+  ::close(fd);
+  EXPECT_EQ(first.bytes, 3u);
+  EXPECT_EQ(second.bytes, 2u);
+  EXPECT_EQ(first.error + second.error, 0);
+  EXPECT_EQ(std::string(into, 5), "abcde");
+}
+
+TEST(ReadInput, RefusedReadsGiveTheSystemCode) {
+  char into[4];
+  const int directory = ::open("/", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+  {
+    const Redirect stdin_from(0, directory);
+    const rt::platform::ReadResult r = rt::platform::read_input(into, sizeof into);
+    EXPECT_EQ(r.bytes, 0u);
+    EXPECT_EQ(r.error, EISDIR);
+  }
+  ::close(directory);
+  const Redirect closed(0, -1);
+  const rt::platform::ReadResult r = rt::platform::read_input(into, sizeof into);
+  EXPECT_EQ(r.bytes, 0u);
+  EXPECT_EQ(r.error, EBADF);
+}
+
+TEST(WriteOutput, GathersFirstThenSecond) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  rt::platform::WriteResult both{};
+  rt::platform::WriteResult only_second{};
+  rt::platform::WriteResult only_first{};
+  rt::platform::WriteResult nothing{};
+  {
+    const Redirect stdout_to(1, fds[1]);
+    both = rt::platform::write_output(Bytes{"head ", 5}, Bytes{"tail", 4});
+    only_second = rt::platform::write_output(Bytes{nullptr, 0}, Bytes{"|2", 2});
+    only_first = rt::platform::write_output(Bytes{"|1", 2}, Bytes{nullptr, 0});
+    nothing = rt::platform::write_output(Bytes{nullptr, 0}, Bytes{nullptr, 0});
+  }
+  ::close(fds[1]);
+  EXPECT_EQ(testsupport::read_all(fds[0]), "head tail|2|1");
+  ::close(fds[0]);
+  EXPECT_EQ(both.bytes, 9u);
+  EXPECT_EQ(only_second.bytes, 2u);
+  EXPECT_EQ(only_first.bytes, 2u);
+  EXPECT_EQ(nothing.bytes, 0u);
+  EXPECT_EQ(both.error + only_second.error + only_first.error + nothing.error, 0);
+}
+
+TEST(WriteOutput, RefusedWritesGiveTheSystemCode) {
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  rt::platform::WriteResult on_full{};
+  rt::platform::WriteResult on_closed{};
+  {
+    const Redirect stdout_to(1, full);
+    on_full = rt::platform::write_output(Bytes{"x", 1}, Bytes{"y", 1});
+  }
+  ::close(full);
+  {
+    const Redirect closed(1, -1);
+    on_closed = rt::platform::write_output(Bytes{"x", 1}, Bytes{nullptr, 0});
+  }
+  EXPECT_EQ(on_full.bytes, 0u);
+  EXPECT_EQ(on_full.error, ENOSPC);
+  EXPECT_EQ(on_closed.bytes, 0u);
+  EXPECT_EQ(on_closed.error, EBADF);
+}
+
+TEST(OutputIsConsole, OnlyOnATerminal) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const int file = testsupport::memory_file("");
+  ASSERT_GE(file, 0);
+  bool on_pipe = true;
+  bool on_file = true;
+  bool on_terminal = false;
+  {
+    const Redirect stdout_to(1, fds[1]);
+    on_pipe = rt::platform::output_is_console();
+  }
+  {
+    const Redirect stdout_to(1, file);
+    on_file = rt::platform::output_is_console();
+  }
+  {
+    const Redirect stdout_to(1, slave);
+    on_terminal = rt::platform::output_is_console();
+  }
+  for (const int fd : {fds[0], fds[1], master, slave, file}) ::close(fd);
+  EXPECT_FALSE(on_pipe);
+  EXPECT_FALSE(on_file);
+  EXPECT_TRUE(on_terminal);
+}
+
+TEST(InputFileLeft, TheBytesOfAFileNotReadYet) {
+  const int file = testsupport::memory_file("0123456789");
+  ASSERT_GE(file, 0);
+  {
+    const Redirect stdin_from(0, file);
+    EXPECT_EQ(rt::platform::input_file_left(), std::optional<std::uint64_t>(10));
+    char into[4];
+    ASSERT_EQ(rt::platform::read_input(into, sizeof into).bytes, 4u);
+    EXPECT_EQ(rt::platform::input_file_left(), std::optional<std::uint64_t>(6));
+  }
+  ::close(file);
+  const int pipe = testsupport::filled_pipe("0123456789");
+  ASSERT_GE(pipe, 0);
+  {
+    const Redirect stdin_from(0, pipe);
+    EXPECT_EQ(rt::platform::input_file_left(), std::nullopt);
+  }
+  ::close(pipe);
+}
+
+TEST(ClockSeed, FollowsTheNanosecondClock) {
+  // Consecutive readings differ, and move forward by a small amount (modulo 2^32).
+  const std::uint32_t a = rt::platform::clock_seed();
+  const std::uint32_t b = rt::platform::clock_seed();
+  EXPECT_NE(a, b);
+  EXPECT_LT(static_cast<std::uint32_t>(b - a), 100'000'000U);
+}
+
+}  // namespace
