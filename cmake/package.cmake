@@ -5,10 +5,9 @@ set(CPACK_PACKAGE_NAME console-exercises)
 set(CPACK_PACKAGE_VENDOR "Console exercises")
 set(CPACK_PACKAGE_CONTACT "Console exercises developers <console-exercises@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Eight small console dialogues: arithmetic, symbol lines, random arrays")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "ratiosum, kopecks and factorial ask for numbers and print one result; pointedit and bitdecode transform "
   "one line of symbols; matrixabc, rowminima and minpositive print random arrays and what is derived from them.")
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
