@@ -1,5 +1,6 @@
 #include "tests/support/process.hpp"
 
+#include "console_launch.hpp"
 #include "tests/support/fd.hpp"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
@@ -17,31 +19,149 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
-
-#ifndef CONSOLE_BIN_DIR
-#error "CONSOLE_BIN_DIR names the folder of the built programs"
-#endif
+#include <utility>
 
 namespace testsupport {
 namespace {
 
-[[noreturn]] void fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + std::strerror(errno)); }
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
-std::string temp_path(const char* tag) {
-  std::string path = std::string(P_tmpdir) + "/console-test-" + tag + "-XXXXXX";
-  const int fd = ::mkstemp(path.data());
-  if (fd < 0) fail("mkstemp");
-  ::close(fd);
-  return path;
+// A descriptor, closed at the end of its scope.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = other.release();
+    }
+    return *this;
+  }
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+struct Pipe {
+  Fd read;
+  Fd write;
+};
+
+Pipe make_pipe() {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) fail("pipe");
+  return {Fd(ends[0]), Fd(ends[1])};
 }
 
-std::vector<char*> environment(const Launch& how, std::vector<std::string>& storage) {
-  for (char** e = environ; *e != nullptr; ++e) storage.emplace_back(*e);
-  for (const auto& [k, v] : how.env) storage.push_back(k + "=" + v);
-  std::vector<char*> env;
-  for (auto& s : storage) env.push_back(s.data());
-  env.push_back(nullptr);
-  return env;
+// A temporary file, removed at the end of its scope.
+class TempFile {
+ public:
+  explicit TempFile(const char* tag) : path_(std::string(P_tmpdir) + "/console-test-" + tag + "-XXXXXX") {
+    const int fd = ::mkstemp(path_.data());
+    if (fd < 0) fail("mkstemp");
+    ::close(fd);
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() { ::unlink(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A launcher word without a slash is looked up on PATH, as a shell would.
+std::string find_on_path(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (!dirs.empty()) {
+    const std::size_t colon = dirs.find(':');
+    const std::string_view dir = dirs.substr(0, colon);
+    const std::string candidate = std::string(dir.empty() ? "." : dir) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+  }
+  throw std::runtime_error("the launcher " + name + " is not on PATH");
+}
+
+// Everything the child needs to start the program, made before the fork so
+// that the child only makes system calls: the file it executes (the
+// launcher, or else the program), its arguments and its environment.
+class Command {
+ public:
+  Command(const std::string& path, const std::vector<std::pair<std::string, std::string>>& env) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0) {
+      throw std::runtime_error("no program to start at " + path);
+    }
+    for (const char* const* w = launch::kLauncher; *w != nullptr; ++w) words_.emplace_back(*w);
+    words_.push_back(path);
+    file_ = find_on_path(words_.front());
+    for (auto& w : words_) argv_.push_back(w.data());
+    argv_.push_back(nullptr);
+    for (char** e = environ; *e != nullptr; ++e) env_.emplace_back(*e);
+    for (const auto& [k, v] : env) env_.push_back(k + "=" + v);
+    for (auto& e : env_) envp_.push_back(e.data());
+    envp_.push_back(nullptr);
+  }
+  Command(const Command&) = delete;
+  Command& operator=(const Command&) = delete;
+
+  const char* file() const { return file_.c_str(); }
+  char* const* argv() const { return argv_.data(); }
+  char* const* envp() const { return envp_.data(); }
+
+ private:
+  std::vector<std::string> words_;
+  std::string file_;
+  std::vector<char*> argv_;
+  std::vector<std::string> env_;
+  std::vector<char*> envp_;
+};
+
+// Between the fork and the exec a failed step is sent to the parent through
+// a close-on-exec pipe, which a successful exec closes empty, and ends the
+// child with kStartFailed.
+struct StartFailure {
+  int error = 0;
+  char step[80] = {};
+};
+
+[[noreturn]] void child_failed(int report, const char* step) {
+  StartFailure f;
+  f.error = errno;
+  std::strncpy(f.step, step, sizeof f.step - 1);
+  [[maybe_unused]] const ssize_t n = ::write(report, &f, sizeof f);
+  ::_exit(kStartFailed);
+}
+
+// Opens `file` as descriptor `target` in the child.
+void open_as(int report, int target, const char* file, int flags, const char* step) {
+  const int fd = ::open(file, flags);
+  if (fd < 0) child_failed(report, step);
+  if (fd != target) {
+    if (::dup2(fd, target) < 0) child_failed(report, step);
+    ::close(fd);
+  }
+}
+
+void dup_as(int report, int fd, int target, const char* step) {
+  if (::dup2(fd, target) < 0) child_failed(report, step);
+}
+
+[[noreturn]] void exec(int report, const Command& command) {
+  ::execve(command.file(), command.argv(), command.envp());
+  child_failed(report, "exec");
 }
 
 void reap(int pid, Finished& result) {
@@ -53,104 +173,107 @@ void reap(int pid, Finished& result) {
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
 }
 
+// In the parent: waits for the child's exec, or else reaps the child and
+// throws what it reported.
+void await_start(Fd& report, int pid, const std::string& path) {
+  StartFailure f;
+  ssize_t n;
+  do {
+    n = ::read(report.get(), &f, sizeof f);
+  } while (n < 0 && errno == EINTR);
+  report.reset();
+  if (n <= 0) return;
+  Finished ended;
+  reap(pid, ended);
+  f.step[sizeof f.step - 1] = '\0';
+  throw std::runtime_error("starting " + path + ": " + f.step + " failed: " + std::strerror(f.error) +
+                           " (the child ended with status " + std::to_string(ended.status) + ")");
+}
+
 }  // namespace
 
-std::string program(std::string_view name) { return std::string(CONSOLE_BIN_DIR) + "/" + std::string(name); }
+std::vector<std::string> launcher() { return {std::begin(launch::kLauncher), std::end(launch::kLauncher) - 1}; }
+
+std::string program(std::string_view name) {
+  return std::string(launch::kBinDir) + "/" + std::string(name) + launch::kSuffix;
+}
+
+std::string scripted_program(std::string_view name) {
+  return std::string(launch::kScriptedBinDir) + "/" + std::string(name) + "_scripted" + launch::kSuffix;
+}
 
 Finished run(const std::string& path, std::string_view input, const Launch& how) {
   std::signal(SIGPIPE, SIG_IGN);
+  const Command command(path, how.env);
   Finished result;
-  std::string in_file;
-  std::string out_file;
-  int in_pipe[2] = {-1, -1};
-  int out_pipe[2] = {-1, -1};
+  std::optional<TempFile> in_file;
+  std::optional<TempFile> out_file;
+  Pipe in_pipe;
+  Pipe out_pipe;
   if (how.source == Source::File) {
-    in_file = temp_path("in");
-    const int fd = ::open(in_file.c_str(), O_WRONLY | O_TRUNC);
-    write_all(fd, input);
-    ::close(fd);
+    in_file.emplace("in");
+    Fd fd(::open(in_file->path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (fd.get() < 0 || !write_all(fd.get(), input)) fail("writing the input file " + in_file->path());
   }
-  if (how.source == Source::Pipe && ::pipe2(in_pipe, O_CLOEXEC) != 0) fail("pipe");
-  if ((how.sink == Sink::Pipe || how.sink == Sink::BrokenPipe) && ::pipe2(out_pipe, O_CLOEXEC) != 0) fail("pipe");
-  if (how.sink == Sink::File) out_file = temp_path("out");
-  if (how.sink == Sink::BrokenPipe) {
-    ::close(out_pipe[0]);
-    out_pipe[0] = -1;
-  }
+  if (how.source == Source::Pipe) in_pipe = make_pipe();
+  if (how.sink == Sink::Pipe || how.sink == Sink::BrokenPipe) out_pipe = make_pipe();
+  if (how.sink == Sink::File) out_file.emplace("out");
+  if (how.sink == Sink::BrokenPipe) out_pipe.read.reset();
 
-  std::vector<std::string> storage;
-  std::vector<char*> env = environment(how, storage);
+  Pipe report = make_pipe();
   const pid_t pid = ::fork();
   if (pid < 0) fail("fork");
   if (pid == 0) {
+    const int r = report.write.get();
     switch (how.source) {
-      case Source::File: {
-        const int fd = ::open(in_file.c_str(), O_RDONLY);
-        ::dup2(fd, 0);
-        ::close(fd);
+      case Source::File:
+        open_as(r, 0, in_file->path().c_str(), O_RDONLY, "open the input file as standard input");
         break;
-      }
-      case Source::Pipe: ::dup2(in_pipe[0], 0); break;
-      case Source::Directory: {
-        const int fd = ::open("/", O_RDONLY | O_DIRECTORY);
-        ::dup2(fd, 0);
-        ::close(fd);
-        break;
-      }
+      case Source::Pipe: dup_as(r, in_pipe.read.get(), 0, "dup2 the input pipe to standard input"); break;
+      case Source::Directory: open_as(r, 0, "/", O_RDONLY | O_DIRECTORY, "open / as standard input"); break;
       case Source::Closed: ::close(0); break;
     }
     switch (how.sink) {
       case Sink::Pipe:
-      case Sink::BrokenPipe: ::dup2(out_pipe[1], 1); break;
-      case Sink::File: {
-        const int fd = ::open(out_file.c_str(), O_WRONLY | O_TRUNC);
-        ::dup2(fd, 1);
-        ::close(fd);
+      case Sink::BrokenPipe: dup_as(r, out_pipe.write.get(), 1, "dup2 the output pipe to standard output"); break;
+      case Sink::File:
+        open_as(r, 1, out_file->path().c_str(), O_WRONLY | O_TRUNC, "open the output file as standard output");
         break;
-      }
-      case Sink::DevFull: {
-        const int fd = ::open("/dev/full", O_WRONLY);
-        ::dup2(fd, 1);
-        ::close(fd);
-        break;
-      }
+      case Sink::DevFull: open_as(r, 1, "/dev/full", O_WRONLY, "open /dev/full as standard output"); break;
       case Sink::Closed: ::close(1); break;
     }
     // The program starts with the default disposition of SIGPIPE.
     std::signal(SIGPIPE, SIG_DFL);
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    ::execve(path.c_str(), argv, env.data());
-    ::_exit(127);
+    exec(r, command);
   }
+  report.write.reset();
+  in_pipe.read.reset();
+  out_pipe.write.reset();
+  await_start(report.read, pid, path);
 
   std::thread feeder;
   if (how.source == Source::Pipe) {
-    ::close(in_pipe[0]);
-    feeder = std::thread([fd = in_pipe[1], input] {
+    feeder = std::thread([fd = in_pipe.write.release(), input] {
       write_all(fd, input);  // a program that stops reading early is fine
       ::close(fd);
     });
   }
-  if (out_pipe[1] >= 0) ::close(out_pipe[1]);
   if (how.sink == Sink::Pipe) {
-    result.out = read_all(out_pipe[0]);
-    ::close(out_pipe[0]);
+    result.out = read_all(out_pipe.read.get());
+    out_pipe.read.reset();
   }
   reap(pid, result);
   if (feeder.joinable()) feeder.join();
   if (how.sink == Sink::File) {
-    const int fd = ::open(out_file.c_str(), O_RDONLY);
-    result.out = read_all(fd);
-    ::close(fd);
-    ::unlink(out_file.c_str());
+    const Fd fd(::open(out_file->path().c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) fail("reading the output file " + out_file->path());
+    result.out = read_all(fd.get());
   }
-  if (!in_file.empty()) ::unlink(in_file.c_str());
   return result;
 }
 
 Terminal::Terminal(const std::string& path, const std::vector<std::pair<std::string, std::string>>& env) {
-  std::vector<std::string> storage;
-  std::vector<char*> environment_of_child = environment(Launch{.env = env}, storage);
+  const Command command(path, env);
   termios mode{};
   ::cfmakeraw(&mode);
   // Canonical input as a user types it, but no echo and no output processing.
@@ -160,13 +283,15 @@ Terminal::Terminal(const std::string& path, const std::vector<std::pair<std::str
   mode.c_cc[VTIME] = 0;
   mode.c_cc[VEOF] = 4;
   winsize size{24, 80, 0, 0};
-  const pid_t pid = ::forkpty(&master_, nullptr, &mode, &size);
+  Pipe report = make_pipe();
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, &mode, &size);
   if (pid < 0) fail("forkpty");
-  if (pid == 0) {
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    ::execve(path.c_str(), argv, environment_of_child.data());
-    ::_exit(127);
-  }
+  if (pid == 0) exec(report.write.get(), command);
+  Fd master_fd(master);
+  report.write.reset();
+  await_start(report.read, pid, path);
+  master_ = master_fd.release();
   pid_ = pid;
 }
 

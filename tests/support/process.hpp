@@ -39,6 +39,17 @@ struct Finished {
 
 // Path of a built program, from the folder the build puts them in.
 std::string program(std::string_view name);
+// Path of the test build of a random program whose draws a test sets
+// (tests/support/scripted.hpp).
+std::string scripted_program(std::string_view name);
+
+// A program is started through the build's launcher, if it has one (an
+// emulator for a cross build): its words, then the program's path. A child
+// that cannot set up its standard input or output or cannot start the
+// program ends with kStartFailed; run() and Terminal then throw
+// std::runtime_error naming the step that failed.
+inline constexpr int kStartFailed = 125;
+std::vector<std::string> launcher();
 
 Finished run(const std::string& path, std::string_view input, const Launch& how = {});
 

@@ -10,15 +10,7 @@
 
 #include "tests/support/process.hpp"
 
-#ifndef SCRIPTED_BIN_DIR
-#error "SCRIPTED_BIN_DIR names the folder of the scripted test builds"
-#endif
-
 namespace testsupport {
-
-inline std::string scripted_program(std::string_view name) {
-  return std::string(SCRIPTED_BIN_DIR) + "/" + std::string(name) + "_scripted";
-}
 
 inline std::string draw_list(const std::vector<int>& draws) {
   std::string list;

@@ -69,7 +69,11 @@ void randomize() {
 
 std::int32_t random_below(std::int32_t n) {
   if (!seeded) broken("a draw before the seeding");
-  mark("<" + std::to_string(n) + ">");
+  // Built in place: GCC 12 at -O3 warns falsely (-Wrestrict) about "<" + s + ">".
+  std::string text = std::to_string(n);
+  text.insert(0, 1, '<');
+  text += '>';
+  mark(text);
   const std::int32_t value = draws[next_draw % draws.size()];
   if (value >= n) {
     broken("draw " + std::to_string(next_draw) + " is " + std::to_string(value) + ", not below " + std::to_string(n));
