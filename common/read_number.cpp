@@ -1,6 +1,7 @@
 #include "common/read_number.hpp"
 
 #include <algorithm>
+#include <bit>
 
 namespace rt {
 namespace {
@@ -23,10 +24,26 @@ int saturating_push(int acc, char digit) noexcept {
   return std::min(acc * 10 + (digit - '0'), kCountCap);
 }
 
+// The integers 0 to 10 as extended values, built at compile time: the
+// digits and the factor of the mantissa, with no conversion per digit.
+constexpr Extended small_integer(unsigned n) noexcept {
+  if (n == 0) return Extended();
+  const int top = std::bit_width(n) - 1;
+  return Extended::from_bits(static_cast<std::uint16_t>(0x3FFF + top), std::uint64_t{n} << (63 - top));
+}
+
+constexpr Extended kDigitValues[] = {small_integer(0), small_integer(1), small_integer(2), small_integer(3),
+                                     small_integer(4), small_integer(5), small_integer(6), small_integer(7),
+                                     small_integer(8), small_integer(9)};
+constexpr Extended kTen = small_integer(10);
+
+// v * 10 + the digit c.
+Extended push_digit(Extended v, char c) noexcept { return v * kTen + kDigitValues[c - '0']; }
+
 // 10^k in extended precision by square and multiply; exact for k <= 27.
 Extended power_of_ten(int k) noexcept {
-  Extended result = 1;
-  Extended base = 10;
+  Extended result = small_integer(1);
+  Extended base = kTen;
   for (;;) {
     if (k & 1) result = result * base;
     k >>= 1;
@@ -91,7 +108,7 @@ Result<Extended> parse_real(std::string_view word) noexcept {
   bool any_digit = false;
   bool nonzero = false;
   for (; i < n && is_digit(word[i]); ++i) {
-    mantissa = mantissa * 10 + (word[i] - '0');
+    mantissa = push_digit(mantissa, word[i]);
     any_digit = true;
     nonzero = nonzero || word[i] != '0';
   }
@@ -100,7 +117,7 @@ Result<Extended> parse_real(std::string_view word) noexcept {
   if (i < n && word[i] == '.') {
     point = true;
     for (++i; i < n && is_digit(word[i]); ++i) {
-      mantissa = mantissa * 10 + (word[i] - '0');
+      mantissa = push_digit(mantissa, word[i]);
       after_point = std::min(after_point + 1, kCountCap);
       nonzero = nonzero || word[i] != '0';
     }
