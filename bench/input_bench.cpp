@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/source.hpp"
-#include "common/fpu.hpp"
+#include "common/extended.hpp"
 #include "common/input.hpp"
 #include "common/read_number.hpp"
 
@@ -138,7 +138,7 @@ void BM_ReadReal(benchmark::State& state) {
     file.rewind();
     rt::Input in;
     while (in.skip_blanks()) {
-      const rt::Result<long double> r = rt::parse_real(in.word(64));
+      const rt::Result<rt::Extended> r = rt::parse_real(in.word(64));
       in.skip_line();
       const rt::Result<double> stored = rt::round_to_double(r.value);
       if (stored.ok()) sum += stored.value;
@@ -152,10 +152,11 @@ BENCHMARK(BM_ReadReal)->Unit(benchmark::kMillisecond);
 
 void BM_ParseReal(benchmark::State& state) {
   const std::vector<std::string> words = real_words();
-  long double sum = 0;
   for (auto _ : state) {
-    for (const std::string& w : words) sum += rt::parse_real(w).value;
-    benchmark::DoNotOptimize(sum);
+    for (const std::string& w : words) {
+      const rt::Result<rt::Extended> r = rt::parse_real(w);
+      benchmark::DoNotOptimize(r);
+    }
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * words.size()));
 }

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "common/fpu.hpp"
+#include "common/extended.hpp"
 #include "common/input.hpp"
 #include "common/output.hpp"
 #include "common/read_number.hpp"
@@ -100,7 +100,7 @@ std::int32_t read_integer() {
 double read_real() {
   const CallSite here = RT_CALL_SITE();
   Console& c = console();
-  Result<long double> r;  // the end of the input reads as 0
+  Result<Extended> r;  // the end of the input reads as 0
   if (c.in.skip_blanks()) r = parse_real(c.in.word(kRealWord));
   c.in.skip_line();
   check_read(r.fault, here);

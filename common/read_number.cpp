@@ -1,10 +1,7 @@
 #include "common/read_number.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
-
-#include "common/fpu.hpp"
+#include <bit>
 
 namespace rt {
 namespace {
@@ -27,15 +24,31 @@ int saturating_push(int acc, char digit) noexcept {
   return std::min(acc * 10 + (digit - '0'), kCountCap);
 }
 
+// The integers 0 to 10 as extended values, built at compile time: the
+// digits and the factor of the mantissa, with no conversion per digit.
+constexpr Extended small_integer(unsigned n) noexcept {
+  if (n == 0) return Extended();
+  const int top = std::bit_width(n) - 1;
+  return Extended::from_bits(static_cast<std::uint16_t>(0x3FFF + top), std::uint64_t{n} << (63 - top));
+}
+
+constexpr Extended kDigitValues[] = {small_integer(0), small_integer(1), small_integer(2), small_integer(3),
+                                     small_integer(4), small_integer(5), small_integer(6), small_integer(7),
+                                     small_integer(8), small_integer(9)};
+constexpr Extended kTen = small_integer(10);
+
+// v * 10 + the digit c.
+Extended push_digit(Extended v, char c) noexcept { return v * kTen + kDigitValues[c - '0']; }
+
 // 10^k in extended precision by square and multiply; exact for k <= 27.
-long double power_of_ten(int k) noexcept {
-  long double result = 1.0L;
-  long double base = 10.0L;
+Extended power_of_ten(int k) noexcept {
+  Extended result = small_integer(1);
+  Extended base = kTen;
   for (;;) {
-    if (k & 1) result *= base;
+    if (k & 1) result = result * base;
     k >>= 1;
     if (k == 0) return result;
-    base *= base;
+    base = base * base;
   }
 }
 
@@ -84,18 +97,18 @@ Result<std::int32_t> parse_integer(std::string_view word) noexcept {
   return {static_cast<std::int32_t>(signed_value)};
 }
 
-Result<long double> parse_real(std::string_view word) noexcept {
-  constexpr Result<long double> kMalformed{0.0L, Fault::malformed_number};
+Result<Extended> parse_real(std::string_view word) noexcept {
+  constexpr Result<Extended> kMalformed{Extended(), Fault::malformed_number};
   const std::size_t n = word.size();
   std::size_t i = 0;
   bool negative = false;
   if (i < n && (word[i] == '+' || word[i] == '-')) negative = word[i++] == '-';
 
-  long double mantissa = 0.0L;
+  Extended mantissa;
   bool any_digit = false;
   bool nonzero = false;
   for (; i < n && is_digit(word[i]); ++i) {
-    mantissa = mantissa * 10.0L + static_cast<long double>(word[i] - '0');
+    mantissa = push_digit(mantissa, word[i]);
     any_digit = true;
     nonzero = nonzero || word[i] != '0';
   }
@@ -104,7 +117,7 @@ Result<long double> parse_real(std::string_view word) noexcept {
   if (i < n && word[i] == '.') {
     point = true;
     for (++i; i < n && is_digit(word[i]); ++i) {
-      mantissa = mantissa * 10.0L + static_cast<long double>(word[i] - '0');
+      mantissa = push_digit(mantissa, word[i]);
       after_point = std::min(after_point + 1, kCountCap);
       nonzero = nonzero || word[i] != '0';
     }
@@ -127,17 +140,17 @@ Result<long double> parse_real(std::string_view word) noexcept {
   if (i != n) return kMalformed;
 
   const int power = exponent - after_point;
-  long double magnitude;
+  Extended magnitude;
   if (!nonzero || power <= -kPowerLimit) {
-    magnitude = 0.0L;
+    magnitude = Extended();
   } else if (power >= kPowerLimit) {
-    magnitude = std::numeric_limits<long double>::infinity();
+    magnitude = Extended::infinity();
   } else if (power >= 0) {
     magnitude = mantissa * power_of_ten(power);
     // Below the 5120 limit the value is finite however large: past the
     // extended range it stays the largest extended value, which no double
     // holds either.
-    if (std::isinf(magnitude)) magnitude = std::numeric_limits<long double>::max();
+    if (magnitude.is_inf()) magnitude = Extended::max_finite();
   } else {
     magnitude = mantissa / power_of_ten(-power);
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/extended.hpp"
 #include "common/faults.hpp"
 
 namespace rt {
@@ -29,8 +30,8 @@ Result<std::int32_t> parse_integer(std::string_view word) noexcept;
 // Only the 5120 limit yields an infinity: a smaller p whose value passes the
 // extended range gives the largest finite extended value with the word's
 // sign, so that round_to_double reports it like any value too large for a
-// double. Extreme exponents raise the floating-point status flags (overflow,
-// underflow, inexact) along the way; no fault is meant by them.
-Result<long double> parse_real(std::string_view word) noexcept;
+// double. The result is bit for bit what the x87 unit computes in the same
+// steps.
+Result<Extended> parse_real(std::string_view word) noexcept;
 
 }  // namespace rt

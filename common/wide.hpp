@@ -1,11 +1,12 @@
 #pragma once
-// Unsigned 128-bit integers for the extended arithmetic: the compiler's own
-// type where it has one, else a pair of 64-bit halves. Defining
+// Unsigned 128-bit integers for the extended arithmetic and the exact digits
+// of a double: the compiler's own type where it has one, else a pair of
+// 64-bit halves. Defining
 // RT_EXTENDED_PORTABLE takes the halves on every compiler, so that both
 // forms are built and tested on one machine.
 //
-// Both forms offer the same free functions; the arithmetic uses nothing
-// else of the type.
+// Both forms offer the same free functions; their users touch nothing else
+// of the type.
 
 #include <bit>
 #include <cstdint>

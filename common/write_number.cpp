@@ -4,14 +4,14 @@
 #include <bit>
 #include <cmath>
 
+#include "common/wide.hpp"
+
 namespace rt {
 namespace {
 
 // The two-step rounding keeps this many decimals first.
 constexpr int kExactDecimals = 17;
 constexpr std::uint64_t kExactScale = 100000000000000000ULL;  // 10^17
-
-__extension__ using Wide = unsigned __int128;
 
 // A double as sig * 2^exp2 with sig < 2^53.
 struct Binary {
@@ -27,16 +27,16 @@ Binary decompose(double magnitude) noexcept {
   return {fraction | (std::uint64_t{1} << 52), biased - 1075};
 }
 
-// round(value / 2^shift) to nearest, ties to even; value < 2^110.
-std::uint64_t shift_right_even(Wide value, int shift) noexcept {
-  if (shift <= 0) return static_cast<std::uint64_t>(value);
-  if (shift > 111) return 0;  // value < 2^110 <= half of 2^shift
-  const Wide one = 1;
-  const Wide quotient = value >> shift;
-  const Wide rest = value & ((one << shift) - 1);
-  const Wide half = one << (shift - 1);
-  const bool up = rest > half || (rest == half && (quotient & 1) != 0);
-  return static_cast<std::uint64_t>(quotient + (up ? 1 : 0));
+// round(value / 2^shift) to nearest, ties to even, for a quotient below
+// 2^61. Shifted two places up first, the value keeps below the quotient
+// the bit worth one half and, jammed into the lowest bit, whether anything
+// lies below that.
+std::uint64_t shift_right_even(wide::Wide value, int shift) noexcept {
+  const std::uint64_t bits = wide::low(wide::shift_right_jam(wide::shift_left(value, 2), shift));
+  const std::uint64_t quotient = bits >> 2;
+  const bool half = (bits & 2) != 0;
+  const bool beyond = (bits & 1) != 0;
+  return quotient + (half && (beyond || (quotient & 1) != 0) ? 1 : 0);
 }
 
 // Integer digits, then exactly kExactDecimals decimals, no point.
@@ -94,8 +94,8 @@ DigitText exact_digits(double magnitude) noexcept {
     std::uint64_t integer = shift < 64 ? b.sig >> shift : 0;
     const std::uint64_t frac_bits =
         shift < 64 ? b.sig & ((std::uint64_t{1} << shift) - 1) : b.sig;
-    fraction = shift_right_even(
-        static_cast<Wide>(frac_bits) * kExactScale, shift);
+    // frac_bits < 2^shift, so the quotient stays below 10^17.
+    fraction = shift_right_even(wide::multiply(frac_bits, kExactScale), shift);
     if (fraction == kExactScale) {
       fraction = 0;
       ++integer;

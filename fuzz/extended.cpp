@@ -35,6 +35,7 @@
 
 #include "common/extended.hpp"
 #include "fuzz/source.hpp"
+#include "tests/support/x87.hpp"
 
 namespace {
 
@@ -74,40 +75,26 @@ int relations(Extended a, Extended b) {
 
 [[noreturn]] void fail(const char* what, const std::uint8_t* input) { fuzz::fail(what, input, kInput); }
 
-#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
+#if RT_HAVE_X87
 
-long double to_hardware(Extended x) {
-  long double v = 0;
-  const std::uint64_t sig = x.significand();
-  const std::uint16_t se = x.sign_exponent();
-  std::memcpy(&v, &sig, 8);
-  std::memcpy(reinterpret_cast<char*>(&v) + 8, &se, 2);
-  return v;
-}
-
-bool same(Extended got, long double want) {
-  std::uint64_t sig;
-  std::uint16_t se;
-  std::memcpy(&sig, &want, 8);
-  std::memcpy(&se, reinterpret_cast<const char*>(&want) + 8, 2);
-  return got.sign_exponent() == se && got.significand() == sig;
-}
+using testsupport::same_bits;
+using testsupport::to_x87;
 
 void check(int op, Extended a, Extended b, const std::uint8_t* input) {
-  volatile long double x = to_hardware(a);
-  volatile long double y = to_hardware(b);
+  volatile long double x = to_x87(a);
+  volatile long double y = to_x87(b);
   switch (op) {
     case 0:
-      if (!same(a + b, x + y)) fail("a + b differs from the x87 unit", input);
+      if (!same_bits(a + b, x + y)) fail("a + b differs from the x87 unit", input);
       break;
     case 1:
-      if (!same(a - b, x - y)) fail("a - b differs from the x87 unit", input);
+      if (!same_bits(a - b, x - y)) fail("a - b differs from the x87 unit", input);
       break;
     case 2:
-      if (!same(a * b, x * y)) fail("a * b differs from the x87 unit", input);
+      if (!same_bits(a * b, x * y)) fail("a * b differs from the x87 unit", input);
       break;
     case 3:
-      if (!same(a / b, x / y)) fail("a / b differs from the x87 unit", input);
+      if (!same_bits(a / b, x / y)) fail("a / b differs from the x87 unit", input);
       break;
     case 4: {
       const int want = (x == y) | (x < y) << 1 | (x <= y) << 2 | (x > y) << 3 | (x >= y) << 4 | (x != y) << 5;
@@ -130,7 +117,7 @@ void check(int op, Extended a, Extended b, const std::uint8_t* input) {
       const std::uint64_t bits = a.significand();
       std::memcpy(&d, &bits, 8);
       volatile double v = d;
-      if (!same(Extended(d), static_cast<long double>(v))) fail("a double loads differently on the x87 unit", input);
+      if (!same_bits(Extended(d), static_cast<long double>(v))) fail("a double loads differently on the x87 unit", input);
       break;
     }
   }

@@ -14,6 +14,11 @@
 // - A word stores as infinity exactly when its power of ten (the exponent
 //   less the digits after the point) is 5120 or more and its mantissa is
 //   not all zeros; at -5120 or less it stores as zero. Never a NaN.
+// - Where the compiler's long double is the x87 80-bit format, the extended
+//   value has the bits the unit gives in the same steps: the digits
+//   accumulated as v * 10 + digit, then v * 10^p or v / 10^-p with 10^k by
+//   square and multiply, the largest finite value for a product past the
+//   range below the 5120 limit.
 
 #include <bit>
 #include <cerrno>
@@ -26,9 +31,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/fpu.hpp"
+#include "common/extended.hpp"
 #include "common/read_number.hpp"
 #include "fuzz/source.hpp"
+#include "tests/support/x87.hpp"
 
 namespace {
 
@@ -67,7 +73,7 @@ std::int64_t rank(double d) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string word(reinterpret_cast<const char*>(data), size < kWord ? size : kWord);
-  const rt::Result<long double> got = rt::parse_real(word);
+  const rt::Result<rt::Extended> got = rt::parse_real(word);
   Parts parts;
   const bool valid = cut(word, parts);
   if (got.ok() != valid) {
@@ -76,7 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!got.ok()) {
     if (got.fault != rt::Fault::malformed_number) fuzz::fail("a rejected word is not a malformed number", word.data(), word.size());
-    if (got.value != 0.0L || std::signbit(got.value)) fuzz::fail("a rejected word gives a value other than 0", word.data(), word.size());
+    if (got.value.sign_exponent() != 0 || got.value.significand() != 0) {
+      fuzz::fail("a rejected word gives a value other than +0", word.data(), word.size());
+    }
     return 0;
   }
 
@@ -89,6 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string digits = parts.integer_digits + parts.fraction_digits;
   const bool nonzero = digits.find_first_not_of('0') != std::string::npos;
   const long long power = parts.exponent - static_cast<long long>(parts.fraction_digits.size());
+#if RT_HAVE_X87
+  if (!testsupport::same_bits(got.value, testsupport::x87_real(parts.negative, digits, power))) {
+    fuzz::fail("the extended value differs from the x87 unit's", word.data(), word.size());
+  }
+#endif
 
   double want = parts.negative ? -0.0 : 0.0;
   if (!digits.empty()) {

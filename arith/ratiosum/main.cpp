@@ -5,6 +5,8 @@
 #include "common/console.hpp"
 #include "common/fpu.hpp"
 
+using rt::divide;
+using rt::Extended;
 using rt::Fixed;
 using rt::finish;
 using rt::read_real;
@@ -17,11 +19,11 @@ double R;
 
 // (x*x + y*y) / (x*x + 2*x*y + 3*y*y + 4), rounded to a double.
 double ratio(double x, double y) {
-  const long double X = x;
-  const long double Y = y;
-  const long double numerator = X * X + Y * Y;
-  const long double denominator = ((X * X + (2 * X) * Y) + (Y * Y) * 3) + 4;
-  return to_double(rt::divide(numerator, denominator));
+  const Extended X = x;
+  const Extended Y = y;
+  const Extended numerator = X * X + Y * Y;
+  const Extended denominator = ((X * X + (2 * X) * Y) + (Y * Y) * 3) + 4;
+  return to_double(divide(numerator, denominator));
 }
 
 int main() {
@@ -32,9 +34,9 @@ int main() {
   T = read_real();
 
   // The first two terms are summed in extended precision.
-  const long double sum = static_cast<long double>(ratio(1.2, S)) + ratio(T, S);
-  const double x = to_double(2 * static_cast<long double>(S) - 1);
-  const double y = to_double(static_cast<long double>(S) * T);
+  const Extended sum = Extended(ratio(1.2, S)) + ratio(T, S);
+  const double x = to_double(2 * Extended(S) - 1);
+  const double y = to_double(Extended(S) * T);
   R = to_double(sum - ratio(x, y));
 
   write("Resultat raven ", Fixed{R, 2, 6});

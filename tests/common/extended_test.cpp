@@ -13,6 +13,7 @@
 #include <random>
 
 #include "common/wide.hpp"
+#include "tests/support/x87.hpp"
 
 namespace rt {
 
@@ -99,53 +100,39 @@ std::uint64_t bits_of(double d) { return std::bit_cast<std::uint64_t>(d); }
 
 // The x87 unit through the compiler's 80-bit long double: volatile
 // operands keep the compiler from folding, so the unit itself computes.
-#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
+#if RT_HAVE_X87
 
 constexpr bool kHaveHardware = true;
 
-long double to_hardware(Extended x) {
-  long double v = 0;
-  const std::uint64_t sig = x.significand();
-  const std::uint16_t se = x.sign_exponent();
-  std::memcpy(&v, &sig, 8);
-  std::memcpy(reinterpret_cast<char*>(&v) + 8, &se, 2);
-  return v;
-}
-
-Extended from_hardware(long double v) {
-  std::uint64_t sig;
-  std::uint16_t se;
-  std::memcpy(&sig, &v, 8);
-  std::memcpy(&se, reinterpret_cast<const char*>(&v) + 8, 2);
-  return X(se, sig);
-}
+using testsupport::from_x87;
+using testsupport::to_x87;
 
 [[gnu::noinline]] Extended hardware(Op op, Extended a, Extended b) {
-  volatile long double x = to_hardware(a);
-  volatile long double y = to_hardware(b);
+  volatile long double x = to_x87(a);
+  volatile long double y = to_x87(b);
   switch (op) {
-    case Op::add: return from_hardware(x + y);
-    case Op::subtract: return from_hardware(x - y);
-    case Op::multiply: return from_hardware(x * y);
-    case Op::divide: return from_hardware(x / y);
+    case Op::add: return from_x87(x + y);
+    case Op::subtract: return from_x87(x - y);
+    case Op::multiply: return from_x87(x * y);
+    case Op::divide: return from_x87(x / y);
   }
   return kNaN;
 }
 
 [[gnu::noinline]] std::uint64_t hardware_to_double(Extended a) {
-  volatile long double x = to_hardware(a);
+  volatile long double x = to_x87(a);
   return bits_of(static_cast<double>(x));
 }
 
 [[gnu::noinline]] Extended hardware_from_double(double d) {
   volatile double x = d;
-  return from_hardware(static_cast<long double>(x));
+  return from_x87(static_cast<long double>(x));
 }
 
 // ==, <, <=, >, >= as bits.
 [[gnu::noinline]] int hardware_relations(Extended a, Extended b) {
-  volatile long double x = to_hardware(a);
-  volatile long double y = to_hardware(b);
+  volatile long double x = to_x87(a);
+  volatile long double y = to_x87(b);
   return (x == y) | (x < y) << 1 | (x <= y) << 2 | (x > y) << 3 | (x >= y) << 4;
 }
 
@@ -530,6 +517,7 @@ const ToDouble kToDoubles[] = {
     {X(0x3FFF, kTop | 0x401), 0x3FF0000000000001, Fault::none},  // just above the tie
     {X(0x3FFF, kTop | 0x3FF), 0x3FF0000000000000, Fault::none},  // just below it
     {X(0x3FFF, kOnes), 0x4000000000000000, Fault::none},         // carry out of the significand
+    {X(0x3FFF, 0xC000000000000000), 0x3FF8000000000000, Fault::none},
     {X(0xBFFF, 0xC000000000000000), 0xBFF8000000000000, Fault::none},
     // Double subnormals.
     {X(0x3BCC, kTop), 0x0000000000000000, Fault::none},          // half the smallest: tie to zero
@@ -542,14 +530,18 @@ const ToDouble kToDoubles[] = {
     {X(0x3C00, 0xFFFFFFFFFFFFF000), 0x000FFFFFFFFFFFFF, Fault::none},
     {kMinSubnormal, 0x0000000000000000, Fault::none},
     {-kMinNormal, 0x8000000000000000, Fault::none},
+    {X(0x8C17, 0x9C3D73864F3805C0), 0x8000000000000000, Fault::none},  // -1e-4000
     {kNegZero, 0x8000000000000000, Fault::none},
     // The largest double and beyond: 0x1.fffffffffffff8p1023 is the tie
     // between it and 2^1024, and the odd significand rounds up.
     {X(0x43FE, 0xFFFFFFFFFFFFFBFF), 0x7FEFFFFFFFFFFFFF, Fault::none},
+    {X(0xC3FE, 0xFFFFFFFFFFFFFBFF), 0xFFEFFFFFFFFFFFFF, Fault::none},
     {X(0x43FE, 0xFFFFFFFFFFFFFC00), 0x7FF0000000000000, Fault::overflow},
     {X(0xC3FE, 0xFFFFFFFFFFFFFC00), 0xFFF0000000000000, Fault::overflow},
     {X(0x43FF, kTop), 0x7FF0000000000000, Fault::overflow},
     {kMax, 0x7FF0000000000000, Fault::overflow},
+    {-kMax, 0xFFF0000000000000, Fault::overflow},
+    {X(0x73E6, 0xD1BA8323FE558C61), 0x7FF0000000000000, Fault::overflow},  // 1e4000
     {kInf, 0x7FF0000000000000, Fault::none},
     {-kInf, 0xFFF0000000000000, Fault::none},
     // Not-a-numbers, stored as the unit stores them.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -11,8 +12,10 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "common/fpu.hpp"
+#include "common/extended.hpp"
+#include "tests/support/x87.hpp"
 
 namespace {
 
@@ -147,7 +150,7 @@ struct Stored {
 };
 
 Stored read_and_store(std::string_view word) {
-  const rt::Result<long double> r = rt::parse_real(word);
+  const rt::Result<rt::Extended> r = rt::parse_real(word);
   Stored s{r.ok(), 0.0, -1};
   if (r.ok()) {
     const rt::Result<double> stored = rt::round_to_double(r.value);
@@ -165,58 +168,59 @@ struct ParseCase {
   int code;
 };
 
+const std::string kDigits64 = "1234567890123456789012345678901234567890123456789012345678901234";
+
+const ParseCase kParseCases[] = {
+    {"0", 0.0, 0},
+    {"100", 100.0, 0},
+    {"-2.5e-1", -0.25, 0},
+    {"+1.5E+2", 150.0, 0},
+    {"5e3", 5000.0, 0},
+    {"5.", 5.0, 0},
+    {".5", 0.5, 0},
+    {"-.5e1", -5.0, 0},
+    {"1.2", 1.2, 0},
+    {".", 0.0, 0},
+    {"+.", 0.0, 0},
+    {"-.", -0.0, 0},
+    {".e5", 0.0, 0},
+    {"-.E-5", -0.0, 0},
+    {"-0", -0.0, 0},
+    {"0.0000000001e10", 1.0, 0},
+    {"1e000000000000000000000000000000000000000000000000000000000003", 1000.0, 0},
+    {"1e300", 1e300, 0},
+    {"1e-320", 1e-320, 0},  // subnormal, silently
+    {"1e-400", 0.0, 0},
+    {"-1e-400", -0.0, 0},
+    {"1.7976931348623157e308", DBL_MAX, 0},
+    {"1.7976931348623158e308", DBL_MAX, 0},  // just below the halfway point
+    {"1.7976931348623159e308", kInf, 205},   // just above it
+    {"1e309", kInf, 205},
+    {"-1e309", -kInf, 205},
+    {"1e9999", kInf, 0},
+    {"-1e9999", -kInf, 0},
+    {"1e450", kInf, 205},  // finite in extended precision
+    {"1e4932", kInf, 205},
+    {"-1e5119", -kInf, 205},  // past the extended range, below the limit
+    {kDigits64 + "e4900", kInf, 205},
+    {"0.1e5120", kInf, 205},
+    {"1e5120", kInf, 0},
+    {"-1e5120", -kInf, 0},
+    {"1e-4950", 0.0, 0},
+    {"1e-5119", 0.0, 0},
+    {"1e99999999999999999999999999999999999999", kInf, 0},
+    {"1e-9999", 0.0, 0},
+    {"-1e-9999", -0.0, 0},
+    {"-1e-99999999999999999999999999999999999", -0.0, 0},
+    {"0e9999", 0.0, 0},
+    {"-0e9999", -0.0, 0},
+    {"000.000e99999999999", 0.0, 0},
+    {kDigits64, 1.234567890123456789012345678901234567890123456789012345678901234e63, 0},
+    {"." + kDigits64.substr(1), 0.234567890123456789012345678901234567890123456789012345678901234, 0},
+};
+
 TEST(ParseReal, AcceptsWordsOfTheGrammar) {
-  const std::string digits64 =
-      "1234567890123456789012345678901234567890123456789012345678901234";
-  const ParseCase cases[] = {
-      {"0", 0.0, 0},
-      {"100", 100.0, 0},
-      {"-2.5e-1", -0.25, 0},
-      {"+1.5E+2", 150.0, 0},
-      {"5e3", 5000.0, 0},
-      {"5.", 5.0, 0},
-      {".5", 0.5, 0},
-      {"-.5e1", -5.0, 0},
-      {"1.2", 1.2, 0},
-      {".", 0.0, 0},
-      {"+.", 0.0, 0},
-      {"-.", -0.0, 0},
-      {".e5", 0.0, 0},
-      {"-.E-5", -0.0, 0},
-      {"-0", -0.0, 0},
-      {"0.0000000001e10", 1.0, 0},
-      {"1e000000000000000000000000000000000000000000000000000000000003", 1000.0, 0},
-      {"1e300", 1e300, 0},
-      {"1e-320", 1e-320, 0},  // subnormal, silently
-      {"1e-400", 0.0, 0},
-      {"-1e-400", -0.0, 0},
-      {"1.7976931348623157e308", DBL_MAX, 0},
-      {"1.7976931348623158e308", DBL_MAX, 0},  // just below the halfway point
-      {"1.7976931348623159e308", kInf, 205},   // just above it
-      {"1e309", kInf, 205},
-      {"-1e309", -kInf, 205},
-      {"1e9999", kInf, 0},
-      {"-1e9999", -kInf, 0},
-      {"1e450", kInf, 205},  // finite in extended precision
-      {"1e4932", kInf, 205},
-      {"-1e5119", -kInf, 205},  // past the extended range, below the limit
-      {digits64 + "e4900", kInf, 205},
-      {"0.1e5120", kInf, 205},
-      {"1e5120", kInf, 0},
-      {"-1e5120", -kInf, 0},
-      {"1e-4950", 0.0, 0},
-      {"1e-5119", 0.0, 0},
-      {"1e99999999999999999999999999999999999999", kInf, 0},
-      {"1e-9999", 0.0, 0},
-      {"-1e-9999", -0.0, 0},
-      {"-1e-99999999999999999999999999999999999", -0.0, 0},
-      {"0e9999", 0.0, 0},
-      {"-0e9999", -0.0, 0},
-      {"000.000e99999999999", 0.0, 0},
-      {digits64, 1.234567890123456789012345678901234567890123456789012345678901234e63, 0},
-      {"." + digits64.substr(1), 0.234567890123456789012345678901234567890123456789012345678901234, 0},
-  };
-  for (const ParseCase& c : cases) {
+  for (const ParseCase& c : kParseCases) {
     SCOPED_TRACE(std::string(c.word));
     const Stored s = read_and_store(c.word);
     ASSERT_TRUE(s.ok);
@@ -230,15 +234,38 @@ TEST(ParseReal, AcceptsWordsOfTheGrammar) {
   }
 }
 
+::testing::AssertionResult has_bits(const rt::Result<rt::Extended>& r, std::uint16_t sign_exponent,
+                                    std::uint64_t significand) {
+  if (!r.ok()) return ::testing::AssertionFailure() << "fault " << rt::code_of(r.fault);
+  if (r.value.sign_exponent() == sign_exponent && r.value.significand() == significand) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << std::hex << r.value.sign_exponent() << ':' << r.value.significand()
+                                       << " is not " << sign_exponent << ':' << significand;
+}
+
+// The extended values themselves, as sign and exponent word and significand.
 TEST(ParseReal, ValueIsBuiltFromExactPowersOfTen) {
   // 10^27 is the largest power of ten a 64-bit significand holds exactly.
-  EXPECT_EQ(rt::parse_real("1e27").value, 1e27L);
-  EXPECT_EQ(rt::parse_real("1e-27").value, 1e-27L);
-  EXPECT_EQ(rt::parse_real("123.456e1").value, 123456.0L / 100.0L);
-  EXPECT_EQ(rt::parse_real("-0.000000000000000000000000003").value, -3.0L / 1e27L);
+  EXPECT_TRUE(has_bits(rt::parse_real("1e27"), 0x4058, 0xCECB8F27F4200F3A));
+  EXPECT_TRUE(has_bits(rt::parse_real("1e-27"), 0x3FA5, 0x9E74D1B791E07E48));  // 1 / 10^27, rounded
+  EXPECT_TRUE(has_bits(rt::parse_real("123.456e1"), 0x4009, 0x9A51EB851EB851EC));  // 123456 / 100
+  EXPECT_TRUE(has_bits(rt::parse_real("-0.000000000000000000000000003"), 0xBFA6, 0xEDAF3A935AD0BD6D));
   // 19 digits stay exact in extended precision, where a double loses them.
-  EXPECT_EQ(rt::parse_real("9007199254740993").value, 9007199254740993.0L);
-  EXPECT_EQ(rt::parse_real("1234567890123456789").value, 1234567890123456789.0L);
+  EXPECT_TRUE(has_bits(rt::parse_real("9007199254740993"), 0x4034, 0x8000000000000400));
+  EXPECT_TRUE(has_bits(rt::parse_real("1234567890123456789"), 0x403B, 0x891087A3EF4C08A8));
+}
+
+TEST(ParseReal, ZerosInfinitiesAndTheLargestValue) {
+  EXPECT_TRUE(has_bits(rt::parse_real("0e9999"), 0x0000, 0));
+  EXPECT_TRUE(has_bits(rt::parse_real("-0e9999"), 0x8000, 0));
+  EXPECT_TRUE(has_bits(rt::parse_real("-1e-5120"), 0x8000, 0));
+  EXPECT_TRUE(has_bits(rt::parse_real("1e-5119"), 0x0000, 0));  // 1 / inf
+  EXPECT_TRUE(has_bits(rt::parse_real("1e5120"), 0x7FFF, 0x8000000000000000));
+  EXPECT_TRUE(has_bits(rt::parse_real("-1e5120"), 0xFFFF, 0x8000000000000000));
+  EXPECT_TRUE(has_bits(rt::parse_real("1e5000"), 0x7FFE, 0xFFFFFFFFFFFFFFFF));
+  EXPECT_TRUE(has_bits(rt::parse_real("-1e4933"), 0xFFFE, 0xFFFFFFFFFFFFFFFF));
+  EXPECT_TRUE(has_bits(rt::parse_real("1e4932"), 0x7FFE, 0xD72CB2A95C7EF6A0));  // still in range
 }
 
 TEST(ParseReal, RejectsEverythingElse) {
@@ -251,13 +278,16 @@ TEST(ParseReal, RejectsEverythingElse) {
   };
   for (std::string_view w : words) {
     SCOPED_TRACE(std::string(w));
-    const rt::Result<long double> r = rt::parse_real(w);
+    const rt::Result<rt::Extended> r = rt::parse_real(w);
     EXPECT_EQ(r.fault, rt::Fault::malformed_number);
-    EXPECT_EQ(r.value, 0.0L);
+    EXPECT_EQ(r.value.sign_exponent(), 0);
+    EXPECT_EQ(r.value.significand(), 0u);
   }
 }
 
-std::string random_word(std::mt19937_64& gen) {
+// A word of the grammar with an exponent from -max_exponent to max_exponent,
+// if any.
+std::string random_word(std::mt19937_64& gen, int max_exponent = 350) {
   auto pick = [&gen](int n) {
     return std::uniform_int_distribution<int>(0, n - 1)(gen);
   };
@@ -279,7 +309,7 @@ std::string random_word(std::mt19937_64& gen) {
   }
   if (pick(4) != 0) {
     w += pick(2) == 0 ? 'e' : 'E';
-    const int e = pick(700) - 350;
+    const int e = pick(2 * max_exponent + 1) - max_exponent;
     if (e >= 0 && pick(2) == 0) w += '+';
     w += std::to_string(e);
   }
@@ -296,6 +326,55 @@ TEST(ParseReal, StoredValueIsWithinOneUlpOfCorrectRounding) {
     ASSERT_TRUE(within_one_ulp(s.value, want)) << w;
     ASSERT_EQ(s.code, std::isinf(s.value) ? 205 : 0) << w;
   }
+}
+
+#if RT_HAVE_X87
+
+// A word of the grammar built on the x87 unit: its sign, its digits and its
+// power of ten (the exponent, stopped far past the limits, less the digits
+// after the point).
+long double x87_parse(std::string_view word) {
+  std::size_t i = 0;
+  const bool negative = word[0] == '-';
+  if (word[0] == '+' || word[0] == '-') ++i;
+  std::string digits;
+  bool fraction = false;
+  long long after_point = 0;
+  for (; i < word.size() && word[i] != 'e' && word[i] != 'E'; ++i) {
+    if (word[i] == '.') {
+      fraction = true;
+    } else {
+      digits += word[i];
+      if (fraction) ++after_point;
+    }
+  }
+  long long exponent = 0;
+  bool exponent_negative = false;
+  if (i < word.size()) {
+    ++i;
+    if (word[i] == '+' || word[i] == '-') exponent_negative = word[i++] == '-';
+    for (; i < word.size(); ++i) exponent = std::min(exponent * 10 + (word[i] - '0'), 1000000LL);
+  }
+  if (exponent_negative) exponent = -exponent;
+  return testsupport::x87_real(negative, digits, exponent - after_point);
+}
+
+#endif
+
+TEST(ParseReal, ValuesAreTheX87UnitsBitForBit) {
+  if (!testsupport::kHaveX87) GTEST_SKIP() << "no x87 80-bit long double to compare with";
+#if RT_HAVE_X87
+  std::vector<std::string> words;
+  for (const ParseCase& c : kParseCases) words.push_back(c.word);
+  std::mt19937_64 gen(4933);
+  for (int n = 0; n < 200000; ++n) words.push_back(random_word(gen, n % 2 == 0 ? 400 : 5200));
+  for (const std::string& w : words) {
+    const rt::Result<rt::Extended> r = rt::parse_real(w);
+    ASSERT_TRUE(r.ok()) << w;
+    const rt::Extended want = testsupport::from_x87(x87_parse(w));
+    ASSERT_TRUE(has_bits(r, want.sign_exponent(), want.significand())) << w;
+  }
+#endif
 }
 
 }  // namespace
