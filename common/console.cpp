@@ -107,10 +107,10 @@ double read_real() {
   return checked(round_to_double(r.value), here);
 }
 
-std::string read_line(std::size_t keep) {
+Line read_line(std::size_t keep) {
   const CallSite here = RT_CALL_SITE();
   Console& c = console();
-  std::string line;
+  Line line;
   c.in.read_line(line, keep);
   c.in.skip_line();
   check_read(Fault::none, here);

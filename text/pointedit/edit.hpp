@@ -14,7 +14,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
-#include <string>
 
 // The comma removal has a scalar form, compiled everywhere and the reference
 // for the others, and an SSE2 form beside it where the target has SSE2.
@@ -130,9 +129,12 @@ inline std::size_t drop_commas(char* p, std::size_t n) {
 
 }  // namespace edit_detail
 
-// Edits the line in place. The result is never longer than the line plus
-// the one point put in front of a line without one.
-inline void point_edit(std::string& line) {
+// Edits the line in place: any line of bytes with data(), size() and a
+// resize() that keeps them (std::string, rt::Line). The result is never
+// longer than the line plus the one point put in front of a line without
+// one.
+template <class Line>
+void point_edit(Line& line) {
   using namespace edit_detail;
   const std::size_t n = line.size();
   const void* found = std::memchr(line.data(), '.', n);
