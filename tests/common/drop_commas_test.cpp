@@ -1,6 +1,6 @@
 // The SSE2 comma removal against the scalar one it must equal, on generated
 // heads of many lengths, at every offset from a 16-byte boundary, with
-// commas from none to all and at the edges of its 16-byte blocks. Built
+// commas from none to all and at the edges of its vectors and blocks. Built
 // without the SSE2 form (no SSE2, or TEXT_EDIT_NO_SIMD) the comparison is
 // skipped; the scalar form then carries the edit's own tests alone.
 
@@ -112,17 +112,26 @@ std::vector<Pattern> patterns() {
     all.push_back({"commas " + std::to_string(in64) + "/64",
                    [in64](std::size_t, std::size_t, std::mt19937& gen) { return gen() % 64 < in64; }});
   }
-  // Block edges as the SSE2 loop meets them, from the head's start, and
-  // from its end where the loop hands over to the bytewise finish.
-  all.push_back({"commas first in each block", [](std::size_t i, std::size_t, std::mt19937&) { return i % 16 == 0; }});
-  all.push_back({"commas last in each block", [](std::size_t i, std::size_t, std::mt19937&) { return i % 16 == 15; }});
-  all.push_back({"commas astride each block edge", [](std::size_t i, std::size_t, std::mt19937&) { return i % 16 == 15 || i % 16 == 0; }});
-  all.push_back({"commas but at block edges", [](std::size_t i, std::size_t, std::mt19937&) { return i % 16 != 15 && i % 16 != 0; }});
+  // Edges of the 16-byte vectors and of the 64-byte blocks the SSE2 loop
+  // takes them in, from the head's start, and from its end where the loop
+  // hands over to the bytewise finish.
+  for (const std::size_t b : {16, 64}) {
+    const std::string size = " of each " + std::to_string(b) + "-byte block";
+    all.push_back({"commas first" + size, [b](std::size_t i, std::size_t, std::mt19937&) { return i % b == 0; }});
+    all.push_back({"commas last" + size, [b](std::size_t i, std::size_t, std::mt19937&) { return i % b == b - 1; }});
+    all.push_back({"commas astride the edges" + size,
+                   [b](std::size_t i, std::size_t, std::mt19937&) { return i % b == b - 1 || i % b == 0; }});
+    all.push_back({"commas but at the edges" + size,
+                   [b](std::size_t i, std::size_t, std::mt19937&) { return i % b != b - 1 && i % b != 0; }});
+    all.push_back({"commas at the edges from the end" + size,
+                   [b](std::size_t i, std::size_t n, std::mt19937&) { return (n - 1 - i) % b == 0 || (n - i) % b == 0; }});
+  }
   all.push_back({"a block of commas in every other pair",
                  [](std::size_t i, std::size_t, std::mt19937&) { return i % 32 >= 16; }});
-  all.push_back({"commas at block edges from the end",
-                 [](std::size_t i, std::size_t n, std::mt19937&) { return (n - 1 - i) % 16 == 0 || (n - i) % 16 == 0; }});
+  all.push_back({"a 64-byte block of commas in every other pair",
+                 [](std::size_t i, std::size_t, std::mt19937&) { return i % 128 >= 64; }});
   all.push_back({"commas in the last 32 bytes", [](std::size_t i, std::size_t n, std::mt19937&) { return i + 32 >= n; }});
+  all.push_back({"commas in the last 128 bytes", [](std::size_t i, std::size_t n, std::mt19937&) { return i + 128 >= n; }});
   return all;
 }
 
@@ -166,9 +175,9 @@ TEST(DropCommas, Sse2AgreesWithScalarOnGeneratedHeads) {
 // One comma at each place of a short head, and one non-comma among commas:
 // every place of the first blocks and of the bytewise finish.
 TEST(DropCommas, Sse2AgreesWithScalarOnALoneByteAnywhere) {
-  Layout simd(128);
-  Layout scalar(128);
-  for (std::size_t n = 1; n <= 96; ++n) {
+  Layout simd(320);
+  Layout scalar(320);
+  for (std::size_t n = 1; n <= 320; n += n < 140 ? 1 : 7) {
     for (std::size_t k = 0; k < n; ++k) {
       std::string lone_comma(n, 'x');
       lone_comma[k] = ',';

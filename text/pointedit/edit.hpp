@@ -13,6 +13,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 // The comma removal has a scalar form, compiled everywhere and the reference
@@ -77,44 +78,59 @@ inline std::size_t drop_commas_scalar(char* p, std::size_t n, std::size_t kept =
 }
 
 #if TEXT_EDIT_SSE2
-// The same result as drop_commas_scalar, sixteen bytes at a time: a block
-// without a comma is stored whole; in a block with commas each run between
-// them is stored as sixteen bytes from a copy, and the next store writes
-// over what the last one carried beyond the run's end. No store reaches more
-// than 31 bytes past its block's start: the next block is loaded before, and
-// the loop stops 32 bytes before n.
+// The same result as drop_commas_scalar, 64 bytes at a time, four SSE2
+// vectors: a block without a comma is stored whole; in a block with commas
+// each run between them is stored as 64 bytes from a copy of the block and
+// the next one, and the next store writes over what the last one carried
+// beyond the run's end. A block costs the same whatever its commas' places,
+// with one branch a run. No store reaches more than 127 bytes past its
+// block's start: the next block is loaded before, and the loop stops 128
+// bytes before n.
 inline std::size_t drop_commas_sse2(char* p, std::size_t n) {
   constexpr std::size_t kVector = 16;
-  if (n < 2 * kVector) return drop_commas_scalar(p, n);
+  constexpr std::size_t kRun = 4 * kVector;
+  if (n < 2 * kRun) return drop_commas_scalar(p, n);
   const __m128i comma = _mm_set1_epi8(',');
+  const auto load = [p](std::size_t at, __m128i (&into)[4]) {
+    for (std::size_t k = 0; k < 4; ++k) into[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + k * kVector));
+  };
+  const auto store = [](char* at, const __m128i (&from)[4]) {
+    for (std::size_t k = 0; k < 4; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(at + k * kVector), from[k]);
+  };
   std::size_t kept = 0;
   std::size_t i = 0;
-  __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  for (; i + 2 * kVector <= n; i += kVector) {
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + kVector));
-    auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma)));
+  __m128i block[4];
+  __m128i next[4];
+  load(0, block);
+  for (; i + 2 * kRun <= n; i += kRun) {
+    load(i + kRun, next);
+    std::uint64_t commas = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      commas |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block[k], comma))))
+                << (k * kVector);
+    }
     if (commas == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + kept), block);
-      kept += kVector;
+      store(p + kept, block);
+      kept += kRun;
     } else {
-      alignas(16) char copy[2 * kVector];
-      _mm_store_si128(reinterpret_cast<__m128i*>(copy), block);
-      _mm_store_si128(reinterpret_cast<__m128i*>(copy + kVector), next);
+      alignas(16) char copy[2 * kRun];
+      store(copy, block);
+      store(copy + kRun, next);
       std::size_t start = 0;
       for (;;) {
-        const std::size_t end = commas != 0 ? static_cast<std::size_t>(std::countr_zero(commas)) : kVector;
-        std::memcpy(p + kept, copy + start, kVector);
+        const std::size_t end = commas != 0 ? static_cast<std::size_t>(std::countr_zero(commas)) : kRun;
+        std::memcpy(p + kept, copy + start, kRun);
         kept += end - start;
         if (commas == 0) break;
         start = end + 1;
         commas &= commas - 1;
       }
     }
-    block = next;
+    for (std::size_t k = 0; k < 4; ++k) block[k] = next[k];
   }
   // The last stores may have reached into the block not yet done: it goes
   // back where it was (all that is kept lies before it) and is done bytewise.
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), block);
+  store(p + i, block);
   return drop_commas_scalar(p, n, kept, i);
 }
 #endif
