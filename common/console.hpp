@@ -41,8 +41,12 @@ struct Fixed {
 //
 // which takes the return address of that call, in the program's code. What
 // the statement does after that carries `here` down to fail(), the only way
-// to end the run with the report, so no report shows another address (save
-// the safety net of a main that left out finish(), which shows finish's own).
+// to end the run with the report, so no report shows another address. The
+// operations of a Line that allocate (a copy, resize, append) follow the
+// same rule and show their call. Two reports have no statement to show:
+// the safety net of a main that left out finish() shows finish's own
+// address, and an allocation of the program's own (not the library's) that
+// the system refuses shows the address of the library's handler for it.
 class CallSite {
  public:
   explicit constexpr CallSite(const void* return_address) noexcept : address_(return_address) {}

@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -44,6 +45,20 @@ std::vector<char*> environment(const Launch& how, std::vector<std::string>& stor
   return env;
 }
 
+// In the child, before the exec: what Launch asks of standard error and
+// of the address space.
+void limit_child(const Launch& how, const std::string& err_file) {
+  if (how.capture_err) {
+    const int fd = ::open(err_file.c_str(), O_WRONLY | O_TRUNC);
+    ::dup2(fd, 2);
+    ::close(fd);
+  }
+  if (how.address_space) {
+    const rlimit limit{static_cast<rlim_t>(*how.address_space), static_cast<rlim_t>(*how.address_space)};
+    ::setrlimit(RLIMIT_AS, &limit);
+  }
+}
+
 void reap(int pid, Finished& result) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
@@ -73,6 +88,7 @@ Finished run(const std::string& path, std::string_view input, const Launch& how)
   if (how.source == Source::Pipe && ::pipe2(in_pipe, O_CLOEXEC) != 0) fail("pipe");
   if ((how.sink == Sink::Pipe || how.sink == Sink::BrokenPipe) && ::pipe2(out_pipe, O_CLOEXEC) != 0) fail("pipe");
   if (how.sink == Sink::File) out_file = temp_path("out");
+  const std::string err_file = how.capture_err ? temp_path("err") : std::string();
   if (how.sink == Sink::BrokenPipe) {
     ::close(out_pipe[0]);
     out_pipe[0] = -1;
@@ -116,6 +132,7 @@ Finished run(const std::string& path, std::string_view input, const Launch& how)
       }
       case Sink::Closed: ::close(1); break;
     }
+    limit_child(how, err_file);
     // The program starts with the default disposition of SIGPIPE.
     std::signal(SIGPIPE, SIG_DFL);
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
@@ -145,6 +162,12 @@ Finished run(const std::string& path, std::string_view input, const Launch& how)
     ::unlink(out_file.c_str());
   }
   if (!in_file.empty()) ::unlink(in_file.c_str());
+  if (how.capture_err) {
+    const int fd = ::open(err_file.c_str(), O_RDONLY);
+    result.err = read_all(fd);
+    ::close(fd);
+    ::unlink(err_file.c_str());
+  }
   return result;
 }
 
