@@ -31,8 +31,9 @@ std::size_t find_line_special_scalar(const char* p, std::size_t n) noexcept {
 }
 
 #if defined(__SSE2__)
-// 32 bytes a step, compared with each of the three at once; the scalar form
-// takes the last few bytes.
+// 32 bytes a step: first whether any byte is of code 26 (the largest of the
+// three) or less, which text seldom has, and only then compared with each of
+// the three; the scalar form takes the last few bytes.
 std::size_t find_line_special(const char* p, std::size_t n) noexcept {
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
@@ -41,6 +42,8 @@ std::size_t find_line_special(const char* p, std::size_t n) noexcept {
   for (; i + 32 <= n; i += 32) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+    const __m128i low = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(a, sub), a), _mm_cmpeq_epi8(_mm_min_epu8(b, sub), b));
+    if (_mm_movemask_epi8(low) == 0) continue;
     const __m128i ma = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, lf), _mm_cmpeq_epi8(a, cr)), _mm_cmpeq_epi8(a, sub));
     const __m128i mb = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, cr)), _mm_cmpeq_epi8(b, sub));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ma)) |

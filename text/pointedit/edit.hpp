@@ -18,14 +18,23 @@
 
 // The comma removal has a scalar form, compiled everywhere and the reference
 // for the others, and an SSE2 form beside it where the target has SSE2.
-// Defining TEXT_EDIT_NO_SIMD leaves the SSE2 form out, so the scalar-only
-// build can be tested on any machine; it must be the same in every file of
-// one program. TEXT_EDIT_SSE2 tells which is built.
+// Where the compiler can also build code for SSSE3 (GCC and Clang on x86),
+// an SSSE3 form is built as well and taken when the processor running the
+// program has SSSE3, which is asked once. Defining TEXT_EDIT_NO_SIMD leaves
+// both out, so the scalar-only build can be tested on any machine; it must
+// be the same in every file of one program. TEXT_EDIT_SSE2 and
+// TEXT_EDIT_SSSE3 tell which are built.
 #if defined(__SSE2__) && !defined(TEXT_EDIT_NO_SIMD)
 #define TEXT_EDIT_SSE2 1
 #include <emmintrin.h>
 #else
 #define TEXT_EDIT_SSE2 0
+#endif
+#if TEXT_EDIT_SSE2 && (defined(__GNUC__) || defined(__clang__))
+#define TEXT_EDIT_SSSE3 1
+#include <tmmintrin.h>
+#else
+#define TEXT_EDIT_SSSE3 0
 #endif
 
 namespace text {
@@ -135,7 +144,65 @@ inline std::size_t drop_commas_sse2(char* p, std::size_t n) {
 }
 #endif
 
+#if TEXT_EDIT_SSSE3
+// For each mask of commas in 8 bytes: the shuffle that packs the other bytes
+// to the front, and how many there are.
+struct PackTables {
+  std::uint64_t shuffle[256];
+  std::uint8_t kept[256];
+};
+
+inline constexpr PackTables kPack = [] {
+  PackTables t{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    unsigned k = 0;
+    for (unsigned b = 0; b < 8; ++b) {
+      if ((mask >> b & 1) == 0) t.shuffle[mask] |= std::uint64_t{b} << (8 * k++);
+    }
+    t.kept[mask] = static_cast<std::uint8_t>(k);
+  }
+  return t;
+}();
+
+// The same result as drop_commas_scalar, 16 bytes at a time and without a
+// branch on the commas: each half of a vector is packed by one shuffle and
+// stored as 8 bytes where the kept bytes end. No store reaches past the
+// vector it comes from; the last bytes are done bytewise.
+[[gnu::target("ssse3")]] inline std::size_t drop_commas_ssse3(char* p, std::size_t n) {
+  constexpr std::size_t kVector = 16;
+  const __m128i comma = _mm_set1_epi8(',');
+  std::size_t kept = 0;
+  std::size_t i = 0;
+  for (; i + kVector <= n; i += kVector) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma)));
+    const unsigned low = commas & 0xFF;
+    const unsigned high = commas >> 8;
+    const __m128i low_order = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kPack.shuffle[low]));
+    const __m128i high_order = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kPack.shuffle[high]));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + kept), _mm_shuffle_epi8(v, low_order));
+    kept += kPack.kept[low];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + kept), _mm_shuffle_epi8(_mm_srli_si128(v, 8), high_order));
+    kept += kPack.kept[high];
+  }
+  return drop_commas_scalar(p, n, kept, i);
+}
+
+// Whether the processor running the program has SSSE3.
+inline bool processor_has_ssse3() {
+#if defined(__SSSE3__)
+  return true;
+#else
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+#endif
+}
+#endif
+
 inline std::size_t drop_commas(char* p, std::size_t n) {
+#if TEXT_EDIT_SSSE3
+  if (processor_has_ssse3()) return drop_commas_ssse3(p, n);
+#endif
 #if TEXT_EDIT_SSE2
   return drop_commas_sse2(p, n);
 #else
