@@ -174,7 +174,7 @@ void BM_ReadLine(benchmark::State& state) {
   for (auto _ : state) {
     file.rewind();
     rt::Input in;
-    std::string line;
+    rt::Line line;
     in.read_line(line);
     in.skip_line();
     benchmark::DoNotOptimize(line.data());

@@ -1,6 +1,7 @@
 #include "common/console.hpp"
 
 #include <cstdlib>
+#include <new>
 
 #include "common/extended.hpp"
 #include "common/input.hpp"
@@ -28,10 +29,19 @@ void flush_or_fail(Output& out, CallSite here) {
   if (out.error() != 0) report(out, system_fault(out.error()), here);
 }
 
+// Memory the system refuses to an allocation of the program's own (the
+// library's own allocations say so to their statement instead) ends the run
+// the same way. No statement is running, so the report shows the address of
+// this handler.
+[[noreturn]] void out_of_memory() {
+  fail(system_fault(platform::out_of_memory_code()), CallSite(reinterpret_cast<const void*>(&out_of_memory)));
+}
+
 struct Console {
   Console() {
     platform::start();
     terminal = platform::output_is_console();
+    std::set_new_handler(&out_of_memory);
   }
   // The safety net of a main that returns without finish(): what is pending
   // still goes out when the process ends, and a refused write is still
@@ -107,10 +117,10 @@ double read_real() {
   return checked(round_to_double(r.value), here);
 }
 
-std::string read_line(std::size_t keep) {
+Line read_line(std::size_t keep) {
   const CallSite here = RT_CALL_SITE();
   Console& c = console();
-  std::string line;
+  Line line;
   c.in.read_line(line, keep);
   c.in.skip_line();
   check_read(Fault::none, here);

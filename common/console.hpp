@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "common/faults.hpp"
+#include "common/line.hpp"
 #include "common/platform.hpp"
 
 namespace rt {
@@ -40,8 +41,12 @@ struct Fixed {
 //
 // which takes the return address of that call, in the program's code. What
 // the statement does after that carries `here` down to fail(), the only way
-// to end the run with the report, so no report shows another address (save
-// the safety net of a main that left out finish(), which shows finish's own).
+// to end the run with the report, so no report shows another address. The
+// operations of a Line that allocate (a copy, resize, append) follow the
+// same rule and show their call. Two reports have no statement to show:
+// the safety net of a main that left out finish() shows finish's own
+// address, and an allocation of the program's own (not the library's) that
+// the system refuses shows the address of the library's handler for it.
 class CallSite {
  public:
   explicit constexpr CallSite(const void* return_address) noexcept : address_(return_address) {}
@@ -77,6 +82,7 @@ void put(Output& out, Fixed v);
 void end_statement(bool ends_line, CallSite here);
 inline void put(Output& out, const char* text) { put(out, std::string_view(text)); }
 inline void put(Output& out, const std::string& text) { put(out, std::string_view(text)); }
+inline void put(Output& out, const Line& text) { put(out, text.view()); }
 }  // namespace detail
 
 // One write statement that does not end its line: flushed whatever standard
@@ -102,10 +108,12 @@ RT_NOINLINE void writeln(const Parts&... parts) {
 // Read statements: each reads its answer, then drops the rest of the line.
 // At the end of the input (or a Ctrl+Z) a number reads as 0 and a line as
 // what was read so far. A malformed number ends the program with error 106,
-// a real too large for a double with 205.
+// a real too large for a double with 205, a line the system has no memory
+// for with its out-of-memory code. read_line keeps the first `keep` bytes of
+// the line.
 RT_NOINLINE std::int32_t read_integer();
 RT_NOINLINE double read_real();
-RT_NOINLINE std::string read_line(std::size_t keep = std::string::npos);
+RT_NOINLINE Line read_line(std::size_t keep = kWholeLine);
 
 // The end of the run, the program's last step: writes what is still pending
 // and ends the program with exit status 0, or with the run-time error report

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/platform.hpp"
@@ -15,9 +16,9 @@ namespace {
 
 bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-// Chunk for reading a long line straight into its string: small enough that
-// the string's new bytes are still in the cache when the read fills them.
-constexpr std::size_t kDirectChunk = 512 * 1024;
+// Chunk for reading a long line straight into it: small enough that the
+// line's new bytes are still in the cache when they are searched.
+constexpr std::size_t kDirectChunk = 256 * 1024;
 
 }  // namespace
 
@@ -30,8 +31,9 @@ std::size_t find_line_special_scalar(const char* p, std::size_t n) noexcept {
 }
 
 #if defined(__SSE2__)
-// 32 bytes a step, compared with each of the three at once; the scalar form
-// takes the last few bytes.
+// 32 bytes a step: first whether any byte is of code 26 (the largest of the
+// three) or less, which text seldom has, and only then compared with each of
+// the three; the scalar form takes the last few bytes.
 std::size_t find_line_special(const char* p, std::size_t n) noexcept {
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
@@ -40,6 +42,8 @@ std::size_t find_line_special(const char* p, std::size_t n) noexcept {
   for (; i + 32 <= n; i += 32) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+    const __m128i low = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(a, sub), a), _mm_cmpeq_epi8(_mm_min_epu8(b, sub), b));
+    if (_mm_movemask_epi8(low) == 0) continue;
     const __m128i ma = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, lf), _mm_cmpeq_epi8(a, cr)), _mm_cmpeq_epi8(a, sub));
     const __m128i mb = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, cr)), _mm_cmpeq_epi8(b, sub));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ma)) |
@@ -59,7 +63,13 @@ bool Input::fill() {
   if (ended_) return false;
   pos_ = end_ = 0;
   // The buffer comes with the first read: a program that reads nothing has none.
-  if (!buffer_) buffer_.reset(new char[capacity_]);
+  if (!buffer_) {
+    buffer_.reset(static_cast<char*>(std::malloc(capacity_)));
+    if (!buffer_) {
+      out_of_memory();
+      return false;
+    }
+  }
   const platform::ReadResult got = platform::read_input(buffer_.get(), capacity_);
   if (got.bytes == 0) {
     error_ = got.error;
@@ -98,40 +108,51 @@ std::string_view Input::word(std::size_t max) {
   return {word_, n};
 }
 
-void Input::read_line(std::string& out, std::size_t keep) {
+void Input::out_of_memory() {
+  error_ = platform::out_of_memory_code();
+  ended_ = true;
+  pos_ = end_ = 0;
+}
+
+void Input::read_line(Line& out, std::size_t keep) {
   std::size_t kept = 0;  // bytes of this line kept so far
   const std::size_t start = out.size();
   for (;;) {
     if (pos_ == end_) {
-      if (keep == std::string::npos && out.size() - start >= capacity_ && fill_line_directly(out)) {
-        if (pos_ < end_) return;  // the line ended inside the direct read
+      if (keep == kWholeLine && out.size() - start >= capacity_ && read_line_directly(out)) {
+        if (pos_ < end_) break;  // the line ended inside the direct read
         continue;
       }
-      if (!fill()) return;
+      if (!fill()) break;
     }
     const char* p = buffer_.get() + pos_;
     const std::size_t k = find_line_special(p, end_ - pos_);
-    const std::size_t take = keep == std::string::npos ? k : std::min(k, keep - kept);
-    out.append(p, take);
+    const std::size_t take = keep == kWholeLine ? k : std::min(k, keep - kept);
+    if (!out.try_append({p, take})) {
+      out_of_memory();
+      break;
+    }
     kept += take;
     pos_ += k;
     if (pos_ == end_) continue;
-    const char c = buffer_[pos_];
-    if (c == '\n') return;
+    const char c = buffer_.get()[pos_];
+    if (c == '\n') break;
     if (c == '\r') {
       ++pos_;
       continue;
     }
     ended_ = true;  // Ctrl+Z
     pos_ = end_ = 0;
-    return;
+    break;
   }
+  out.release_spare();
 }
 
-// A long line from a regular file is read straight into its string, with
-// the string sized once for the rest of the file. Whatever follows the line's
-// end goes back into the buffer. Returns false where this does not apply.
-bool Input::fill_line_directly(std::string& out) {
+// A long line is read straight into its memory, a chunk at a time: from a
+// regular file with room made once for the rest of the file, from anything
+// else growing by doubling. Whatever follows the line's end goes back into
+// the buffer. Returns false where this does not apply.
+bool Input::read_line_directly(Line& out) {
   if (ended_) return false;
   if (!probed_) {
     probed_ = true;
@@ -140,25 +161,30 @@ bool Input::fill_line_directly(std::string& out) {
       file_left_ = *left;
     }
   }
-  if (!regular_ || file_left_ <= capacity_) return false;
-
-  out.reserve(out.size() + file_left_ + 1);
-  platform::prefer_large_pages(out.data() + out.size(), out.capacity() - out.size());
+  if (regular_) {
+    if (file_left_ <= capacity_) return false;
+    // Where the system has no room for all of it, the line grows as it goes.
+    if (file_left_ <= kWholeLine - out.size()) (void)out.reserve(out.size() + static_cast<std::size_t>(file_left_));
+  }
   for (;;) {
+    if (regular_ && file_left_ == 0) return true;  // the next fill finds the end
+    const std::size_t want = regular_ ? static_cast<std::size_t>(std::min<std::uint64_t>(file_left_, kDirectChunk)) : kDirectChunk;
+    if (!out.make_room(want)) {
+      out_of_memory();
+      return true;
+    }
     const std::size_t start = out.size();
-    const std::size_t want = static_cast<std::size_t>(std::max<std::uint64_t>(std::min<std::uint64_t>(file_left_, kDirectChunk), capacity_));
-    out.resize(start + want);
-    const platform::ReadResult got = platform::read_input(out.data() + start, want);
+    const std::size_t room = std::min(out.capacity() - start, kDirectChunk);
+    char* const base = out.data() + start;
+    const platform::ReadResult got = platform::read_input(base, room);
     if (got.bytes == 0) {
-      out.resize(start);
       error_ = got.error;
       ended_ = true;
       return true;
     }
     const std::size_t n = got.bytes;
-    file_left_ -= std::min<std::uint64_t>(file_left_, n);
+    if (regular_) file_left_ -= std::min<std::uint64_t>(file_left_, n);
     // Drop CRs in place and stop at the line's end.
-    char* base = out.data() + start;
     std::size_t read_at = 0;
     std::size_t write_at = 0;
     for (;;) {
@@ -172,23 +198,27 @@ bool Input::fill_line_directly(std::string& out) {
         ++read_at;
         continue;
       }
+      out.set_size(start + write_at);
       if (c == '\n') {
         push_back(base + read_at, n - read_at);
       } else {
         ended_ = true;  // Ctrl+Z
       }
-      out.resize(start + write_at);
       return true;
     }
-    out.resize(start + write_at);
-    if (file_left_ == 0) return true;  // the next fill finds the end
+    out.set_size(start + write_at);
   }
 }
 
 void Input::push_back(const char* bytes, std::size_t n) {
   if (!buffer_ || n > capacity_) {
+    char* const grown = static_cast<char*>(std::malloc(std::max(capacity_, n)));
+    if (grown == nullptr) {
+      out_of_memory();
+      return;
+    }
     capacity_ = std::max(capacity_, n);
-    buffer_.reset(new char[capacity_]);
+    buffer_.reset(grown);
   }
   std::memcpy(buffer_.get(), bytes, n);
   pos_ = 0;

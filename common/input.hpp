@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
-#include <string>
 #include <string_view>
+
+#include "common/line.hpp"
 
 namespace rt {
 
@@ -31,23 +33,31 @@ class Input {
 
   // Appends the rest of the current line to out: every byte up to the line's
   // LF, which stays in the input, with each CR dropped. Only the first keep
-  // bytes of the line are kept; the rest is read and dropped.
-  void read_line(std::string& out, std::size_t keep = std::string::npos);
+  // bytes of the line are kept; the rest is read and dropped. A long line is
+  // read straight into out, and what out holds past its bytes goes back to
+  // the system at the end.
+  void read_line(Line& out, std::size_t keep = kWholeLine);
 
   // Discards input up to and including the next LF.
   void skip_line();
 
-  // The system's error code of a refused read, 0 while none was. A refused
-  // read also ends the input.
+  // The system's error code of a refused read, or of memory it would not
+  // give for the buffer or a line (platform::out_of_memory_code()); 0 while
+  // there was none. Either also ends the input.
   int error() const { return error_; }
 
  private:
+  struct Free {
+    void operator()(char* p) const { std::free(p); }
+  };
+
   bool fill();
-  bool fill_line_directly(std::string& out);
+  bool read_line_directly(Line& out);
   void push_back(const char* bytes, std::size_t n);
+  void out_of_memory();
 
   std::size_t capacity_;
-  std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<char, Free> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool ended_ = false;

@@ -6,29 +6,29 @@
 
 namespace rt {
 
-Output::Output(std::size_t capacity) : capacity_(capacity), buffer_(new char[capacity]) {}
+Output::Output(std::size_t capacity) : capacity_(capacity < kDefaultCapacity ? capacity : kDefaultCapacity) {}
 
 void Output::append(std::string_view bytes) {
   if (bytes.size() <= capacity_ - used_) {
-    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
     return;
   }
   if (bytes.size() < capacity_ / 2) {
     flush();
-    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
     return;
   }
   const std::size_t pending = used_;
   used_ = 0;
-  if (error_ == 0) write_all(buffer_.get(), pending, bytes.data(), bytes.size());
+  if (error_ == 0) write_all(buffer_, pending, bytes.data(), bytes.size());
 }
 
 void Output::flush() {
   const std::size_t pending = used_;
   used_ = 0;
-  if (pending != 0 && error_ == 0) write_all(buffer_.get(), pending, nullptr, 0);
+  if (pending != 0 && error_ == 0) write_all(buffer_, pending, nullptr, 0);
 }
 
 void Output::write_all(const char* first, std::size_t n1, const char* second, std::size_t n2) {

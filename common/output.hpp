@@ -2,15 +2,16 @@
 // Buffered standard output, written through the platform layer.
 
 #include <cstddef>
-#include <memory>
 #include <string_view>
 
 namespace rt {
 
 class Output {
  public:
+  // The buffer is part of the object, so writing never waits for memory.
   static constexpr std::size_t kDefaultCapacity = 64 * 1024;
 
+  // A capacity below kDefaultCapacity is for tests; a larger one is cut to it.
   explicit Output(std::size_t capacity = kDefaultCapacity);
 
   // Queues bytes. A piece too large for the buffer goes out at once together
@@ -25,7 +26,7 @@ class Output {
   // capacity); commit(k) takes the first k of them.
   char* reserve(std::size_t n) {
     if (capacity_ - used_ < n) flush();
-    return buffer_.get() + used_;
+    return buffer_ + used_;
   }
   void commit(std::size_t k) { used_ += k; }
 
@@ -44,7 +45,7 @@ class Output {
   std::size_t capacity_;
   std::size_t used_ = 0;
   int error_ = 0;
-  std::unique_ptr<char[]> buffer_;
+  char buffer_[kDefaultCapacity];
 };
 
 }  // namespace rt

@@ -58,8 +58,47 @@ bool output_is_console();
 // the system's current position on. Nothing for any other kind of input.
 std::optional<std::uint64_t> input_file_left();
 
-// Asks that [p, p + n) be backed by large pages. Only a hint.
-void prefer_large_pages(void* p, std::size_t n);
+// Memory straight from the system, for what may grow large (a long line):
+// whole pages that the system fills with zeros as they are first touched,
+// so nothing has to be filled before a read overwrites it. A region of at
+// least kLargePage bytes is a whole number of large pages, starts on a
+// large-page boundary and asks for large pages (a hint the system may pass
+// over). data == nullptr: the system has no memory for it, and the code of
+// that is out_of_memory_code().
+//
+// On Windows: VirtualAlloc with MEM_RESERVE | MEM_COMMIT and PAGE_READWRITE,
+// aligned by reserving kLargePage more and placing the region inside; large
+// pages need a privilege there, so no hint is given.
+inline constexpr std::size_t kLargePage = std::size_t{2} * 1024 * 1024;
+
+struct Region {
+  char* data;
+  std::size_t size;  // what the region holds: n rounded up to its pages
+};
+
+// A fresh region of at least n > 0 bytes.
+Region map_region(std::size_t n);
+
+// r grown to hold at least n bytes, its bytes kept; it may move. On failure
+// the result is {nullptr, 0} and r is as it was. On Linux the region grows
+// in place where the addresses after it are free, and otherwise its pages
+// are moved (not copied) onto a fresh region (mremap). On Windows and other
+// systems: a fresh region, the bytes copied, the old one released.
+Region grow_region(Region r, std::size_t n);
+
+// Gives back the pages of r past its first n bytes (n rounded up as in
+// map_region) and returns what is left; n == 0 gives all of it back. On
+// Windows: VirtualFree with MEM_DECOMMIT on those pages (the addresses stay
+// reserved until unmap_region).
+Region shrink_region(Region r, std::size_t n);
+
+// Gives r back; nothing for {nullptr, 0}. On Windows: VirtualFree with
+// MEM_RELEASE.
+void unmap_region(Region r);
+
+// The system's code for memory it cannot give: ENOMEM (12) on POSIX,
+// ERROR_NOT_ENOUGH_MEMORY (8) on Windows.
+int out_of_memory_code();
 
 // The seed of the random generator: the low 32 bits of the high-resolution
 // counter, or the millisecond tick count where that cannot be read.

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -53,20 +55,94 @@ std::optional<std::uint64_t> input_file_left() {
   return static_cast<std::uint64_t>(st.st_size - at);
 }
 
+namespace {
+
+std::size_t page_size() {
+  static const std::size_t size = [] {
+    const long n = ::sysconf(_SC_PAGESIZE);
+    return n > 0 ? static_cast<std::size_t>(n) : std::size_t{4096};
+  }();
+  return size;
+}
+
+// n rounded up to the pages of its region: large pages from one large page
+// on. 0 where that does not fit in a size_t.
+std::size_t region_size(std::size_t n) {
+  const std::size_t unit = n >= kLargePage ? kLargePage : page_size();
+  return n > SIZE_MAX - unit + 1 ? 0 : (n + unit - 1) / unit * unit;
+}
+
 // A long line then costs a few hundred page faults rather than one per 4 KiB.
-void prefer_large_pages(void* p, std::size_t n) {
+void prefer_large_pages([[maybe_unused]] Region r) {
 #if defined(MADV_HUGEPAGE)
-  const long size = ::sysconf(_SC_PAGESIZE);
-  if (size <= 0) return;
-  const auto page = static_cast<std::uintptr_t>(size);
-  const auto from = (reinterpret_cast<std::uintptr_t>(p) + page - 1) / page * page;
-  const auto to = (reinterpret_cast<std::uintptr_t>(p) + n) / page * page;
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-  (void)p;
-  (void)n;
+  if (r.size >= kLargePage) ::madvise(r.data, r.size, MADV_HUGEPAGE);
 #endif
 }
+
+}  // namespace
+
+Region map_region(std::size_t n) {
+  const std::size_t size = region_size(n);
+  if (size == 0) return {nullptr, 0};
+  // Large: kLargePage more than needed, then the parts before the first
+  // boundary and after the region go back.
+  const std::size_t slack = size >= kLargePage ? kLargePage : 0;
+  if (size > SIZE_MAX - slack) return {nullptr, 0};
+  void* const got = ::mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (got == MAP_FAILED) return {nullptr, 0};
+  const auto start = reinterpret_cast<std::uintptr_t>(got);
+  const std::uintptr_t aligned = slack == 0 ? start : (start + slack - 1) / slack * slack;
+  if (aligned > start) ::munmap(got, aligned - start);
+  if (const std::uintptr_t end = start + size + slack; aligned + size < end) {
+    ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+  }
+  const Region r{reinterpret_cast<char*>(aligned), size};
+  prefer_large_pages(r);
+  return r;
+}
+
+Region grow_region(Region r, std::size_t n) {
+  const std::size_t size = region_size(n);
+  if (size == 0) return {nullptr, 0};
+  if (size <= r.size) return r;
+#if defined(MREMAP_MAYMOVE)
+  if (::mremap(r.data, r.size, size, 0) != MAP_FAILED) {
+    const Region grown{r.data, size};
+    prefer_large_pages(grown);
+    return grown;
+  }
+  // Elsewhere: a fresh region only holds the addresses, which the old one
+  // then takes over, moved and grown as one mapping.
+  const Region fresh = map_region(size);
+  if (fresh.data == nullptr) return fresh;
+  if (::mremap(r.data, r.size, fresh.size, MREMAP_MAYMOVE | MREMAP_FIXED, fresh.data) == MAP_FAILED) {
+    unmap_region(fresh);
+    return {nullptr, 0};
+  }
+  prefer_large_pages(fresh);
+  return fresh;
+#else
+  const Region fresh = map_region(size);
+  if (fresh.data == nullptr) return fresh;
+  std::memcpy(fresh.data, r.data, r.size);
+  unmap_region(r);
+  return fresh;
+#endif
+}
+
+Region shrink_region(Region r, std::size_t n) {
+  const std::size_t keep = n == 0 ? 0 : region_size(n);
+  if (keep == 0 && n != 0) return r;
+  if (keep >= r.size) return r;
+  ::munmap(r.data + keep, r.size - keep);
+  return keep == 0 ? Region{nullptr, 0} : Region{r.data, keep};
+}
+
+void unmap_region(Region r) {
+  if (r.data != nullptr) ::munmap(r.data, r.size);
+}
+
+int out_of_memory_code() { return ENOMEM; }
 
 // The monotonic clock in nanoseconds is the high-resolution counter.
 std::uint32_t clock_seed() {

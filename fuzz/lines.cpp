@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr std::size_t kAll = std::string::npos;
+constexpr std::size_t kAll = rt::kWholeLine;
 
 std::vector<std::string> split_lines(std::string_view bytes, std::size_t keep) {
   bytes = bytes.substr(0, bytes.find(rt::kEndOfInput));
@@ -100,7 +100,7 @@ void statements(rt::Input& in, std::string_view stream, std::size_t keep, const 
   const std::vector<std::string> want = split_lines(stream, keep);
   // Past the last line every read gives an empty line.
   for (std::size_t k = 0; k < want.size() + 2; ++k) {
-    std::string line;
+    rt::Line line;
     in.read_line(line, keep);
     in.skip_line();
     const std::string& expected = k < want.size() ? want[k] : std::string();
@@ -117,7 +117,7 @@ void operations(rt::Input& in, std::string_view program, std::string_view stream
     switch (op & 3) {
       case 0: {  // the rest of a line, appended behind what out holds
         const std::string prefix(arg % 8, 'P');
-        std::string got = prefix;
+        rt::Line got(prefix);
         std::string want = prefix;
         in.read_line(got, kAll);
         model.read_line(want, kAll);
@@ -125,7 +125,7 @@ void operations(rt::Input& in, std::string_view program, std::string_view stream
         break;
       }
       case 1: {  // at most arg bytes of a line
-        std::string got;
+        rt::Line got;
         std::string want;
         in.read_line(got, arg);
         model.read_line(want, arg);
@@ -145,7 +145,7 @@ void operations(rt::Input& in, std::string_view program, std::string_view stream
     }
   }
   // Whatever is left reads as the model says it is.
-  std::string got;
+  rt::Line got;
   std::string want;
   in.read_line(got, kAll);
   model.read_line(want, kAll);

@@ -14,7 +14,8 @@
 // Where the SSE2 comma removal is built, it also runs on the whole input as
 // a head, at 16 offsets in a row (every start modulo 16), in a buffer
 // that ends where the input does (so the sanitizer sees any access past
-// it), and must keep the same bytes as the scalar form.
+// it), and must keep the same bytes as the scalar form; so must the SSSE3
+// one where it is built and the processor has SSSE3.
 
 #include <algorithm>
 #include <cstddef>
@@ -43,6 +44,15 @@ void compare_comma_forms(const std::uint8_t* data, std::size_t size) {
     if (kept != expected.size() || (kept > 0 && std::memcmp(p, expected.data(), kept) != 0)) {
       fuzz::fail("the SSE2 comma removal differs from the scalar one", data, size);
     }
+#if TEXT_EDIT_SSSE3
+    if (text::edit_detail::processor_has_ssse3()) {
+      if (size > 0) std::memcpy(p, data, size);
+      const std::size_t packed = text::edit_detail::drop_commas_ssse3(p, size);
+      if (packed != expected.size() || (packed > 0 && std::memcmp(p, expected.data(), packed) != 0)) {
+        fuzz::fail("the SSSE3 comma removal differs from the scalar one", data, size);
+      }
+    }
+#endif
   }
 }
 #endif

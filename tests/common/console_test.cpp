@@ -6,13 +6,20 @@
 #include "common/console.hpp"
 
 #include "tests/support/fd.hpp"
+#include "tests/support/process.hpp"
+#include "tests/support/sanitizer.hpp"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <new>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <functional>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -163,6 +170,57 @@ TEST(EndOfRun, RefusedFinalWriteEndsWithTheSystemCode) {
   // Nothing pending: nothing to refuse.
   EXPECT_EQ(exit_status(full, [] { rt::finish(); }), 0);
   ::close(full);
+}
+
+// The address space this process has mapped now, in bytes.
+std::uint64_t mapped_now() {
+  unsigned long pages = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr || std::fscanf(statm, "%lu", &pages) != 1) std::abort();
+  std::fclose(statm);
+  return std::uint64_t{pages} * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Memory the system refuses ends the run with the report of its
+// out-of-memory code, after what was pending: for a Line of the program
+// (a copy, a longer line) under a limit of the address space, and for an
+// allocation of the program's own that no system could give.
+TEST(OutOfMemory, EndsTheRunWithTheReport) {
+  if (testsupport::kAddressSanitizer) GTEST_SKIP() << testsupport::kNoAddressSpaceLimit;
+  const auto no_room_for = [](std::size_t size) {
+    const rlimit limit{mapped_now() + size / 2, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_AS, &limit);
+  };
+  const std::function<void()> cases[] = {
+      [&] {
+        const rt::Line line(std::string(32 << 20, 'a'));
+        rt::writeln("pending");
+        no_room_for(line.size());
+        const rt::Line copy = line;
+      },
+      [&] {
+        rt::Line line("abc");
+        rt::writeln("pending");
+        no_room_for(32 << 20);
+        line.resize(32 << 20);
+      },
+      [] {
+        rt::writeln("pending");
+        void* volatile p = ::operator new(std::size_t{1} << (sizeof(std::size_t) * 8 - 2));
+        ::operator delete(p);
+      },
+  };
+  for (const auto& body : cases) {
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const int status = exit_status(out[1], body);
+    ::close(out[1]);
+    const std::string bytes = read_all(out[0]);
+    ::close(out[0]);
+    EXPECT_EQ(status, ENOMEM);
+    ASSERT_TRUE(bytes.starts_with("pending\r\n")) << testsupport::shown(bytes);
+    EXPECT_TRUE(testsupport::is_report(bytes.substr(9), ENOMEM)) << testsupport::shown(bytes);
+  }
 }
 
 }  // namespace

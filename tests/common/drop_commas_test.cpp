@@ -1,6 +1,7 @@
-// The SSE2 comma removal against the scalar one it must equal, on generated
+// The SIMD comma removals (SSE2, and SSSE3 where it is built and the
+// processor has it) against the scalar one they must equal, on generated
 // heads of many lengths, at every offset from a 16-byte boundary, with
-// commas from none to all and at the edges of its 16-byte blocks. Built
+// commas from none to all and at the edges of its vectors and blocks. Built
 // without the SSE2 form (no SSE2, or TEXT_EDIT_NO_SIMD) the comparison is
 // skipped; the scalar form then carries the edit's own tests alone.
 
@@ -18,7 +19,7 @@
 #include "text/pointedit/edit.hpp"
 
 #if defined(TEXT_EDIT_NO_SIMD)
-static_assert(TEXT_EDIT_SSE2 == 0, "TEXT_EDIT_NO_SIMD must leave the SSE2 form out");
+static_assert(TEXT_EDIT_SSE2 == 0 && TEXT_EDIT_SSSE3 == 0, "TEXT_EDIT_NO_SIMD must leave the SIMD forms out");
 #elif defined(__x86_64__) || defined(_M_X64)
 static_assert(TEXT_EDIT_SSE2 == 1, "every x86-64 target has SSE2: its form must be built and compared here");
 #endif
@@ -28,7 +29,23 @@ namespace {
 #if TEXT_EDIT_SSE2
 
 using text::edit_detail::drop_commas_scalar;
-using text::edit_detail::drop_commas_sse2;
+
+// A SIMD form of the removal, and whether this processor can run it.
+struct Form {
+  const char* name;
+  std::size_t (*drop)(char* p, std::size_t n);
+  bool (*runs_here)();
+};
+
+void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
+
+std::vector<Form> forms() {
+  std::vector<Form> all = {{"Sse2", text::edit_detail::drop_commas_sse2, [] { return true; }}};
+#if TEXT_EDIT_SSSE3
+  all.push_back({"Ssse3", text::edit_detail::drop_commas_ssse3, text::edit_detail::processor_has_ssse3});
+#endif
+  return all;
+}
 
 // Bytes on both sides of the head, partly commas, that neither form may read
 // into its result or write over.
@@ -73,13 +90,13 @@ class Layout {
 // Runs both forms on `head` at each offset from first_offset to
 // last_offset; the first
 // disagreement fails the test with the case that shows it.
-void expect_same(Layout& simd, Layout& scalar, const std::string& head, const std::string& pattern, std::size_t first_offset,
-                 std::size_t last_offset) {
+void expect_same(const Form& form, Layout& simd, Layout& scalar, const std::string& head, const std::string& pattern,
+                 std::size_t first_offset, std::size_t last_offset) {
   const std::size_t n = head.size();
   for (std::size_t offset = first_offset; offset <= last_offset; ++offset) {
     char* p = simd.place(head, offset);
     char* q = scalar.place(head, offset);
-    const std::size_t kept = drop_commas_sse2(p, n);
+    const std::size_t kept = form.drop(p, n);
     const std::size_t expected = drop_commas_scalar(q, n);
     const std::string where = "length " + std::to_string(n) + ", offset " + std::to_string(offset) + ", " + pattern;
     ASSERT_EQ(kept, expected) << where;
@@ -95,7 +112,7 @@ void expect_same(Layout& simd, Layout& scalar, const std::string& head, const st
     const auto exact = std::make_unique_for_overwrite<char[]>(offset + n);
     char* e = exact.get() + offset;
     std::memcpy(e, head.data(), n);
-    ASSERT_EQ(drop_commas_sse2(e, n), expected) << where << ", at the end of its allocation";
+    ASSERT_EQ(form.drop(e, n), expected) << where << ", at the end of its allocation";
     ASSERT_EQ(std::memcmp(e, q, kept), 0) << where << ", at the end of its allocation";
   }
 }
@@ -112,17 +129,26 @@ std::vector<Pattern> patterns() {
     all.push_back({"commas " + std::to_string(in64) + "/64",
                    [in64](std::size_t, std::size_t, std::mt19937& gen) { return gen() % 64 < in64; }});
   }
-  // Block edges as the SSE2 loop meets them, from the head's start, and
-  // from its end where the loop hands over to the bytewise finish.
-  all.push_back({"commas first in each block", [](std::size_t i, std::size_t, std::mt19937&) { return i % 16 == 0; }});
-  all.push_back({"commas last in each block", [](std::size_t i, std::size_t, std::mt19937&) { return i % 16 == 15; }});
-  all.push_back({"commas astride each block edge", [](std::size_t i, std::size_t, std::mt19937&) { return i % 16 == 15 || i % 16 == 0; }});
-  all.push_back({"commas but at block edges", [](std::size_t i, std::size_t, std::mt19937&) { return i % 16 != 15 && i % 16 != 0; }});
+  // Edges of the 16-byte vectors and of the 64-byte blocks the SSE2 loop
+  // takes them in, from the head's start, and from its end where the loop
+  // hands over to the bytewise finish.
+  for (const std::size_t b : {16, 64}) {
+    const std::string size = " of each " + std::to_string(b) + "-byte block";
+    all.push_back({"commas first" + size, [b](std::size_t i, std::size_t, std::mt19937&) { return i % b == 0; }});
+    all.push_back({"commas last" + size, [b](std::size_t i, std::size_t, std::mt19937&) { return i % b == b - 1; }});
+    all.push_back({"commas astride the edges" + size,
+                   [b](std::size_t i, std::size_t, std::mt19937&) { return i % b == b - 1 || i % b == 0; }});
+    all.push_back({"commas but at the edges" + size,
+                   [b](std::size_t i, std::size_t, std::mt19937&) { return i % b != b - 1 && i % b != 0; }});
+    all.push_back({"commas at the edges from the end" + size,
+                   [b](std::size_t i, std::size_t n, std::mt19937&) { return (n - 1 - i) % b == 0 || (n - i) % b == 0; }});
+  }
   all.push_back({"a block of commas in every other pair",
                  [](std::size_t i, std::size_t, std::mt19937&) { return i % 32 >= 16; }});
-  all.push_back({"commas at block edges from the end",
-                 [](std::size_t i, std::size_t n, std::mt19937&) { return (n - 1 - i) % 16 == 0 || (n - i) % 16 == 0; }});
+  all.push_back({"a 64-byte block of commas in every other pair",
+                 [](std::size_t i, std::size_t, std::mt19937&) { return i % 128 >= 64; }});
   all.push_back({"commas in the last 32 bytes", [](std::size_t i, std::size_t n, std::mt19937&) { return i + 32 >= n; }});
+  all.push_back({"commas in the last 128 bytes", [](std::size_t i, std::size_t n, std::mt19937&) { return i + 128 >= n; }});
   return all;
 }
 
@@ -141,7 +167,15 @@ std::string head_of(std::size_t n, const Pattern& pattern, std::mt19937& gen) {
   return head;
 }
 
-TEST(DropCommas, Sse2AgreesWithScalarOnGeneratedHeads) {
+class DropCommas : public ::testing::TestWithParam<Form> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().runs_here()) GTEST_SKIP() << "this processor has no " << GetParam().name;
+  }
+};
+
+TEST_P(DropCommas, AgreesWithScalarOnGeneratedHeads) {
+  const Form& form = GetParam();
   std::vector<std::size_t> lengths;
   for (std::size_t n = 0; n <= 600; ++n) lengths.push_back(n);
   for (std::size_t n = 601; n <= 4200; n += 61) lengths.push_back(n);
@@ -152,12 +186,12 @@ TEST(DropCommas, Sse2AgreesWithScalarOnGeneratedHeads) {
   std::mt19937 gen(2024);
   for (const Pattern& pattern : patterns()) {
     for (const std::size_t n : lengths) {
-      expect_same(simd, scalar, head_of(n, pattern, gen), pattern.name, 0, 15);
+      expect_same(form, simd, scalar, head_of(n, pattern, gen), pattern.name, 0, 15);
       if (testing::Test::HasFatalFailure()) return;
     }
     for (const std::size_t n : large) {
-      expect_same(simd, scalar, head_of(n, pattern, gen), pattern.name, 0, 1);
-      expect_same(simd, scalar, head_of(n, pattern, gen), pattern.name, 15, 15);
+      expect_same(form, simd, scalar, head_of(n, pattern, gen), pattern.name, 0, 1);
+      expect_same(form, simd, scalar, head_of(n, pattern, gen), pattern.name, 15, 15);
       if (testing::Test::HasFatalFailure()) return;
     }
   }
@@ -165,25 +199,29 @@ TEST(DropCommas, Sse2AgreesWithScalarOnGeneratedHeads) {
 
 // One comma at each place of a short head, and one non-comma among commas:
 // every place of the first blocks and of the bytewise finish.
-TEST(DropCommas, Sse2AgreesWithScalarOnALoneByteAnywhere) {
-  Layout simd(128);
-  Layout scalar(128);
-  for (std::size_t n = 1; n <= 96; ++n) {
+TEST_P(DropCommas, AgreesWithScalarOnALoneByteAnywhere) {
+  const Form& form = GetParam();
+  Layout simd(320);
+  Layout scalar(320);
+  for (std::size_t n = 1; n <= 320; n += n < 140 ? 1 : 7) {
     for (std::size_t k = 0; k < n; ++k) {
       std::string lone_comma(n, 'x');
       lone_comma[k] = ',';
       std::string lone_letter(n, ',');
       lone_letter[k] = 'x';
-      expect_same(simd, scalar, lone_comma, "a comma at " + std::to_string(k), 0, 15);
-      expect_same(simd, scalar, lone_letter, "only byte " + std::to_string(k) + " not a comma", 0, 15);
+      expect_same(form, simd, scalar, lone_comma, "a comma at " + std::to_string(k), 0, 15);
+      expect_same(form, simd, scalar, lone_letter, "only byte " + std::to_string(k) + " not a comma", 0, 15);
       if (testing::Test::HasFatalFailure()) return;
     }
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Simd, DropCommas, ::testing::ValuesIn(forms()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 #else
 
-TEST(DropCommas, Sse2AgreesWithScalarOnGeneratedHeads) { GTEST_SKIP() << "built without the SSE2 form"; }
+TEST(DropCommas, AgreesWithScalarOnGeneratedHeads) { GTEST_SKIP() << "built without the SIMD forms"; }
 
 #endif
 

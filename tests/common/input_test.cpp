@@ -65,10 +65,10 @@ class InputOn : public ::testing::TestWithParam<Source> {
   }
 };
 
-std::string line_of(rt::Input& in, std::size_t keep = std::string::npos) {
-  std::string s;
+std::string line_of(rt::Input& in, std::size_t keep = rt::kWholeLine) {
+  rt::Line s;
   in.read_line(s, keep);
-  return s;
+  return std::string(s.view());
 }
 
 TEST_P(InputOn, WordsAcrossBlankLines) {
@@ -196,6 +196,21 @@ TEST_P(InputOn, LongLinesWhole) {
   });
 }
 
+// However a long line grew, what it holds past its bytes goes back: no more
+// than the large page its last byte stands in.
+TEST_P(InputOn, ALongLineKeepsNoMoreMemoryThanItsBytes) {
+  constexpr std::size_t kPage = rt::platform::kLargePage;
+  const std::string body(5 * kPage + 17, 'q');
+  with(body + "\nnext\n", [&](rt::Input& in) {
+    rt::Line line;
+    in.read_line(line);
+    EXPECT_TRUE(line.view() == body);
+    EXPECT_LE(line.capacity(), 6 * kPage);
+    in.skip_line();
+    EXPECT_EQ(line_of(in), "next");
+  });
+}
+
 TEST_P(InputOn, LongLineEndingAtCtrlZ) {
   const std::string body(2 * 1024 * 1024, 'q');
   with(body + "\x1a" + "more\n", [&](rt::Input& in) {
@@ -260,7 +275,7 @@ TEST(InputRefused, DirectoryIsAnErrorNotTheEnd) {
 TEST(InputRefused, ClosedStandardInput) {
   const testsupport::Redirect closed(0, -1);
   rt::Input in;
-  std::string s;
+  rt::Line s;
   in.read_line(s);
   EXPECT_EQ(in.error(), EBADF);
 }

@@ -163,8 +163,8 @@ TEST(Input, InterruptedReadsAreRetried) {
     }
     ::close(fds[1]);
   });
-  std::string got;
-  std::string next;
+  rt::Line got;
+  rt::Line next;
   int error = 0;
   {
     Interruptions timer(300);
@@ -179,7 +179,7 @@ TEST(Input, InterruptedReadsAreRetried) {
   writer.join();
   EXPECT_EQ(error, 0);
   EXPECT_TRUE(got == clean);
-  EXPECT_EQ(next, "next");
+  EXPECT_EQ(next.view(), "next");
 }
 
 }  // namespace

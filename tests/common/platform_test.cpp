@@ -12,6 +12,7 @@
 #include <pty.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/support/fd.hpp"
 
@@ -149,6 +150,86 @@ TEST(InputFileLeft, TheBytesOfAFileNotReadYet) {
     EXPECT_EQ(rt::platform::input_file_left(), std::nullopt);
   }
   ::close(pipe);
+}
+
+// Regions: whole pages, zero-filled, large ones on a large-page boundary;
+// growing keeps the bytes, shrinking keeps the first ones.
+TEST(Regions, FreshRegionsAreZeroAndRoundedUp) {
+  using rt::platform::kLargePage;
+  for (const std::size_t n : {std::size_t{1}, std::size_t{4097}, kLargePage - 1, kLargePage, kLargePage + 1, 5 * kLargePage}) {
+    const rt::platform::Region r = rt::platform::map_region(n);
+    ASSERT_NE(r.data, nullptr) << n;
+    EXPECT_GE(r.size, n);
+    EXPECT_LT(r.size - n, n >= kLargePage ? kLargePage : std::size_t{65536}) << n;
+    if (n >= kLargePage) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(r.data) % kLargePage, 0u) << n;
+      EXPECT_EQ(r.size % kLargePage, 0u) << n;
+    }
+    EXPECT_EQ(r.data[0], 0);
+    EXPECT_EQ(r.data[n - 1], 0);
+    EXPECT_EQ(r.data[r.size - 1], 0);
+    r.data[r.size - 1] = 'x';
+    rt::platform::unmap_region(r);
+  }
+}
+
+TEST(Regions, GrowingKeepsTheBytesAndShrinkingTheFirstOnes) {
+  using rt::platform::kLargePage;
+  rt::platform::Region r = rt::platform::map_region(100);
+  ASSERT_NE(r.data, nullptr);
+  std::size_t filled = 0;
+  auto fill = [&] {
+    for (; filled < r.size; ++filled) r.data[filled] = static_cast<char>(filled * 7 % 251);
+  };
+  auto kept = [&](std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (r.data[i] != static_cast<char>(i * 7 % 251)) return false;
+    }
+    return true;
+  };
+  fill();
+  // A neighbour mapped right after the region now and then, so that it
+  // cannot always grow where it stands.
+  std::vector<rt::platform::Region> neighbours;
+  for (const std::size_t n : {std::size_t{5000}, kLargePage, 3 * kLargePage, 8 * kLargePage, 8 * kLargePage + 1}) {
+    neighbours.push_back(rt::platform::map_region(kLargePage));
+    const rt::platform::Region grown = rt::platform::grow_region(r, n);
+    ASSERT_NE(grown.data, nullptr) << n;
+    EXPECT_GE(grown.size, n);
+    r = grown;
+    EXPECT_TRUE(kept(filled)) << n;
+    EXPECT_EQ(r.data[r.size - 1], 0) << n;  // the new part is fresh
+    if (r.size >= kLargePage) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(r.data) % kLargePage, 0u) << n;
+    }
+    fill();
+  }
+  r = rt::platform::shrink_region(r, kLargePage + 10);
+  EXPECT_EQ(r.size, 2 * kLargePage);
+  EXPECT_TRUE(kept(r.size));
+  r = rt::platform::shrink_region(r, 10);
+  EXPECT_GE(r.size, 10u);
+  EXPECT_LT(r.size, kLargePage);
+  EXPECT_TRUE(kept(r.size));
+  EXPECT_EQ(rt::platform::shrink_region(r, 0).data, nullptr);
+  for (const rt::platform::Region& n : neighbours) rt::platform::unmap_region(n);
+}
+
+// More than the address space holds: no region, and the one that was to
+// grow stays as it was.
+TEST(Regions, WhatTheSystemCannotGiveIsNoRegion) {
+  constexpr std::size_t kTooMuch = std::size_t{1} << (sizeof(std::size_t) * 8 - 2);
+  EXPECT_EQ(rt::platform::map_region(kTooMuch).data, nullptr);
+  EXPECT_EQ(rt::platform::map_region(SIZE_MAX).data, nullptr);
+  rt::platform::Region r = rt::platform::map_region(10);
+  ASSERT_NE(r.data, nullptr);
+  r.data[9] = 'k';
+  const rt::platform::Region grown = rt::platform::grow_region(r, kTooMuch);
+  EXPECT_EQ(grown.data, nullptr);
+  EXPECT_EQ(grown.size, 0u);
+  EXPECT_EQ(r.data[9], 'k');
+  rt::platform::unmap_region(r);
+  EXPECT_EQ(rt::platform::out_of_memory_code(), ENOMEM);
 }
 
 TEST(ClockSeed, FollowsTheNanosecondClock) {

@@ -23,6 +23,7 @@
 #endif
 
 #include "tests/support/process.hpp"
+#include "tests/support/sanitizer.hpp"
 
 namespace {
 
@@ -88,10 +89,22 @@ struct Failing {
   Source source;
   int code;
   std::vector<std::string> callers;  // the functions the call may lie in
+  std::optional<std::uint64_t> address_space = {};  // the program's address space, where limited
+  std::size_t filler = 0;  // this many "x" go before the input, made only when the case runs
 };
 
+std::string input_of(const Failing& f) { return std::string(f.filler, 'x') + f.input; }
+
+Launch launch_of(const Failing& f) { return Launch{.source = f.source, .address_space = f.address_space}; }
+
+// A failure that only shows under an address-space limit cannot be seen
+// under AddressSanitizer.
+bool unseen(const Failing& f) { return f.address_space && testsupport::kAddressSanitizer; }
+
 void PrintTo(const Failing& f, std::ostream* os) {
-  *os << f.program << " \"" << testsupport::shown(f.input) << "\" " << f.code;
+  *os << f.program << ' ';
+  if (f.filler != 0) *os << f.filler << " x then ";
+  *os << '"' << testsupport::shown(f.input.substr(0, 40)) << (f.input.size() > 40 ? "...\" " : "\" ") << f.code;
 }
 
 // The report's address, from the end of the output.
@@ -114,6 +127,7 @@ const std::vector<Failing> kFailing = {
     {"kopecks", "N = read_integer()", "", Source::Directory, 21, {"main"}},
     {"factorial", "X = read_integer()", "$G\n", Source::File, 106, {"main"}},
     {"pointedit", "line = read_line()", "", Source::Directory, 21, {"main"}},
+    {"pointedit", "line = read_line()", "\n", Source::Pipe, 12, {"main"}, 32 << 20, 64 << 20},
     {"bitdecode", "answer = read_line(kSymbols)", "", Source::Directory, 21, {"main"}},
 };
 
@@ -121,9 +135,10 @@ class ReportAddress : public ::testing::TestWithParam<Failing> {};
 
 TEST_P(ReportAddress, IsTheCallInTheProgram) {
   const Failing& f = GetParam();
+  if (unseen(f)) GTEST_SKIP() << testsupport::kNoAddressSpaceLimit;
   const auto functions = functions_of(program(f.program));
   if (!functions) GTEST_SKIP() << "no ELF symbol table in " << f.program;
-  const Finished run_once = run(program(f.program), f.input, Launch{.source = f.source});
+  const Finished run_once = run(program(f.program), input_of(f), launch_of(f));
   ASSERT_EQ(run_once.status, f.code) << testsupport::shown(run_once.out);
   const auto address = reported_address(run_once, f.code);
   ASSERT_TRUE(address.has_value()) << testsupport::shown(run_once.out);
@@ -146,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(FailingStatements, ReportAddress, ::testing::ValuesIn(k
 TEST(ReportAddress, OneAddressPerStatement) {
   std::map<std::pair<std::string, std::string>, std::uint32_t> address_of;
   for (const Failing& f : kFailing) {
-    const auto address = reported_address(run(program(f.program), f.input, Launch{.source = f.source}), f.code);
+    if (unseen(f)) continue;
+    const auto address = reported_address(run(program(f.program), input_of(f), launch_of(f)), f.code);
     ASSERT_TRUE(address.has_value()) << f.program << " \"" << testsupport::shown(f.input) << '"';
     const auto known = address_of.try_emplace({f.program, f.statement}, *address).first;
     EXPECT_EQ(known->second, *address) << f.program << ": " << f.statement;

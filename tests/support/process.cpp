@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -164,6 +165,18 @@ void dup_as(int report, int fd, int target, const char* step) {
   child_failed(report, "exec");
 }
 
+// In the child, before the exec: what Launch asks of standard error and
+// of the address space.
+void limit_child(int report, const Launch& how, const TempFile* err_file) {
+  if (how.capture_err) {
+    open_as(report, 2, err_file->path().c_str(), O_WRONLY | O_TRUNC, "open the error file as standard error");
+  }
+  if (how.address_space) {
+    const rlimit limit{static_cast<rlim_t>(*how.address_space), static_cast<rlim_t>(*how.address_space)};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) child_failed(report, "limit the address space");
+  }
+}
+
 void reap(int pid, Finished& result) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
@@ -219,6 +232,8 @@ Finished run(const std::string& path, std::string_view input, const Launch& how)
   if (how.sink == Sink::Pipe || how.sink == Sink::BrokenPipe) out_pipe = make_pipe();
   if (how.sink == Sink::File) out_file.emplace("out");
   if (how.sink == Sink::BrokenPipe) out_pipe.read.reset();
+  std::optional<TempFile> err_file;
+  if (how.capture_err) err_file.emplace("err");
 
   Pipe report = make_pipe();
   const pid_t pid = ::fork();
@@ -242,6 +257,7 @@ Finished run(const std::string& path, std::string_view input, const Launch& how)
       case Sink::DevFull: open_as(r, 1, "/dev/full", O_WRONLY, "open /dev/full as standard output"); break;
       case Sink::Closed: ::close(1); break;
     }
+    limit_child(r, how, err_file ? &*err_file : nullptr);
     // The program starts with the default disposition of SIGPIPE.
     std::signal(SIGPIPE, SIG_DFL);
     exec(r, command);
@@ -268,6 +284,11 @@ Finished run(const std::string& path, std::string_view input, const Launch& how)
     const Fd fd(::open(out_file->path().c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) fail("reading the output file " + out_file->path());
     result.out = read_all(fd.get());
+  }
+  if (err_file) {
+    const Fd fd(::open(err_file->path().c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) fail("reading the error file " + err_file->path());
+    result.err = read_all(fd.get());
   }
   return result;
 }

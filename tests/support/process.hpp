@@ -3,6 +3,8 @@
 // standard input, standard output captured, or both on a pseudo-terminal.
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,10 +31,16 @@ struct Launch {
   Source source = Source::File;
   Sink sink = Sink::Pipe;
   std::vector<std::pair<std::string, std::string>> env = {};  // added to the environment
+  // Standard error captured into Finished::err; else it is the test's own.
+  bool capture_err = false;
+  // The program's address space in bytes (RLIMIT_AS): every mapping counts,
+  // its code, stack and heap included.
+  std::optional<std::uint64_t> address_space = {};
 };
 
 struct Finished {
   std::string out;  // standard output, byte for byte
+  std::string err;  // standard error, where Launch::capture_err asked for it
   int status = -1;  // exit status, or -1 when the program was killed
   int signal = 0;   // the signal that ended it, if any
 };

@@ -3,18 +3,18 @@
 // "0" changes it. A shorter answer gives as many symbols as it has.
 
 #include <cstddef>
-#include <string>
 
 #include "common/console.hpp"
 #include "text/bitdecode/decode.hpp"
 
 using rt::finish;
+using rt::Line;
 using rt::read_line;
 using rt::write;
 using rt::writeln;
 using text::kSymbols;
 
-std::string answer;
+Line answer;
 text::Symbols decoded;
 std::size_t count;
 

@@ -13,19 +13,28 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
-#include <string>
 
 // The comma removal has a scalar form, compiled everywhere and the reference
 // for the others, and an SSE2 form beside it where the target has SSE2.
-// Defining TEXT_EDIT_NO_SIMD leaves the SSE2 form out, so the scalar-only
-// build can be tested on any machine; it must be the same in every file of
-// one program. TEXT_EDIT_SSE2 tells which is built.
+// Where the compiler can also build code for SSSE3 (GCC and Clang on x86),
+// an SSSE3 form is built as well and taken when the processor running the
+// program has SSSE3, which is asked once. Defining TEXT_EDIT_NO_SIMD leaves
+// both out, so the scalar-only build can be tested on any machine; it must
+// be the same in every file of one program. TEXT_EDIT_SSE2 and
+// TEXT_EDIT_SSSE3 tell which are built.
 #if defined(__SSE2__) && !defined(TEXT_EDIT_NO_SIMD)
 #define TEXT_EDIT_SSE2 1
 #include <emmintrin.h>
 #else
 #define TEXT_EDIT_SSE2 0
+#endif
+#if TEXT_EDIT_SSE2 && (defined(__GNUC__) || defined(__clang__))
+#define TEXT_EDIT_SSSE3 1
+#include <tmmintrin.h>
+#else
+#define TEXT_EDIT_SSSE3 0
 #endif
 
 namespace text {
@@ -78,49 +87,122 @@ inline std::size_t drop_commas_scalar(char* p, std::size_t n, std::size_t kept =
 }
 
 #if TEXT_EDIT_SSE2
-// The same result as drop_commas_scalar, sixteen bytes at a time: a block
-// without a comma is stored whole; in a block with commas each run between
-// them is stored as sixteen bytes from a copy, and the next store writes
-// over what the last one carried beyond the run's end. No store reaches more
-// than 31 bytes past its block's start: the next block is loaded before, and
-// the loop stops 32 bytes before n.
+// The same result as drop_commas_scalar, 64 bytes at a time, four SSE2
+// vectors: a block without a comma is stored whole; in a block with commas
+// each run between them is stored as 64 bytes from a copy of the block and
+// the next one, and the next store writes over what the last one carried
+// beyond the run's end. A block costs the same whatever its commas' places,
+// with one branch a run. No store reaches more than 127 bytes past its
+// block's start: the next block is loaded before, and the loop stops 128
+// bytes before n.
 inline std::size_t drop_commas_sse2(char* p, std::size_t n) {
   constexpr std::size_t kVector = 16;
-  if (n < 2 * kVector) return drop_commas_scalar(p, n);
+  constexpr std::size_t kRun = 4 * kVector;
+  if (n < 2 * kRun) return drop_commas_scalar(p, n);
   const __m128i comma = _mm_set1_epi8(',');
+  const auto load = [p](std::size_t at, __m128i (&into)[4]) {
+    for (std::size_t k = 0; k < 4; ++k) into[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + k * kVector));
+  };
+  const auto store = [](char* at, const __m128i (&from)[4]) {
+    for (std::size_t k = 0; k < 4; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(at + k * kVector), from[k]);
+  };
   std::size_t kept = 0;
   std::size_t i = 0;
-  __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  for (; i + 2 * kVector <= n; i += kVector) {
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + kVector));
-    auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma)));
+  __m128i block[4];
+  __m128i next[4];
+  load(0, block);
+  for (; i + 2 * kRun <= n; i += kRun) {
+    load(i + kRun, next);
+    std::uint64_t commas = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      commas |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block[k], comma))))
+                << (k * kVector);
+    }
     if (commas == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + kept), block);
-      kept += kVector;
+      store(p + kept, block);
+      kept += kRun;
     } else {
-      alignas(16) char copy[2 * kVector];
-      _mm_store_si128(reinterpret_cast<__m128i*>(copy), block);
-      _mm_store_si128(reinterpret_cast<__m128i*>(copy + kVector), next);
+      alignas(16) char copy[2 * kRun];
+      store(copy, block);
+      store(copy + kRun, next);
       std::size_t start = 0;
       for (;;) {
-        const std::size_t end = commas != 0 ? static_cast<std::size_t>(std::countr_zero(commas)) : kVector;
-        std::memcpy(p + kept, copy + start, kVector);
+        const std::size_t end = commas != 0 ? static_cast<std::size_t>(std::countr_zero(commas)) : kRun;
+        std::memcpy(p + kept, copy + start, kRun);
         kept += end - start;
         if (commas == 0) break;
         start = end + 1;
         commas &= commas - 1;
       }
     }
-    block = next;
+    for (std::size_t k = 0; k < 4; ++k) block[k] = next[k];
   }
   // The last stores may have reached into the block not yet done: it goes
   // back where it was (all that is kept lies before it) and is done bytewise.
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), block);
+  store(p + i, block);
   return drop_commas_scalar(p, n, kept, i);
 }
 #endif
 
+#if TEXT_EDIT_SSSE3
+// For each mask of commas in 8 bytes: the shuffle that packs the other bytes
+// to the front, and how many there are.
+struct PackTables {
+  std::uint64_t shuffle[256];
+  std::uint8_t kept[256];
+};
+
+inline constexpr PackTables kPack = [] {
+  PackTables t{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    unsigned k = 0;
+    for (unsigned b = 0; b < 8; ++b) {
+      if ((mask >> b & 1) == 0) t.shuffle[mask] |= std::uint64_t{b} << (8 * k++);
+    }
+    t.kept[mask] = static_cast<std::uint8_t>(k);
+  }
+  return t;
+}();
+
+// The same result as drop_commas_scalar, 16 bytes at a time and without a
+// branch on the commas: each half of a vector is packed by one shuffle and
+// stored as 8 bytes where the kept bytes end. No store reaches past the
+// vector it comes from; the last bytes are done bytewise.
+[[gnu::target("ssse3")]] inline std::size_t drop_commas_ssse3(char* p, std::size_t n) {
+  constexpr std::size_t kVector = 16;
+  const __m128i comma = _mm_set1_epi8(',');
+  std::size_t kept = 0;
+  std::size_t i = 0;
+  for (; i + kVector <= n; i += kVector) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma)));
+    const unsigned low = commas & 0xFF;
+    const unsigned high = commas >> 8;
+    const __m128i low_order = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kPack.shuffle[low]));
+    const __m128i high_order = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kPack.shuffle[high]));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + kept), _mm_shuffle_epi8(v, low_order));
+    kept += kPack.kept[low];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + kept), _mm_shuffle_epi8(_mm_srli_si128(v, 8), high_order));
+    kept += kPack.kept[high];
+  }
+  return drop_commas_scalar(p, n, kept, i);
+}
+
+// Whether the processor running the program has SSSE3.
+inline bool processor_has_ssse3() {
+#if defined(__SSSE3__)
+  return true;
+#else
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+#endif
+}
+#endif
+
 inline std::size_t drop_commas(char* p, std::size_t n) {
+#if TEXT_EDIT_SSSE3
+  if (processor_has_ssse3()) return drop_commas_ssse3(p, n);
+#endif
 #if TEXT_EDIT_SSE2
   return drop_commas_sse2(p, n);
 #else
@@ -130,9 +212,12 @@ inline std::size_t drop_commas(char* p, std::size_t n) {
 
 }  // namespace edit_detail
 
-// Edits the line in place. The result is never longer than the line plus
-// the one point put in front of a line without one.
-inline void point_edit(std::string& line) {
+// Edits the line in place: any line of bytes with data(), size() and a
+// resize() that keeps them (std::string, rt::Line). The result is never
+// longer than the line plus the one point put in front of a line without
+// one.
+template <class Line>
+void point_edit(Line& line) {
   using namespace edit_detail;
   const std::size_t n = line.size();
   const void* found = std::memchr(line.data(), '.', n);

@@ -1,16 +1,15 @@
 // pointedit: asks for a line of symbols, drops the commas before its first
 // point, turns every "3" after that point into "+" and prints the line.
 
-#include <string>
-
 #include "common/console.hpp"
 #include "text/pointedit/edit.hpp"
 
 using rt::finish;
+using rt::Line;
 using rt::read_line;
 using rt::writeln;
 
-std::string line;
+Line line;
 
 int main() {
   writeln("Vvedite posledovatelnost simvolov: ");

@@ -1,0 +1,80 @@
+#pragma once
+// The programs' Line: bytes of any length with value semantics, so a copy
+// never changes with the line it was taken from.
+//
+//   Line line = read_line();
+//   Line copy = line;          // bytes of its own
+//   line.resize(line.size() + 1);
+//
+// A short line lives on the heap. From one large page on, a line lives in a
+// region of memory of its own from the platform layer: aligned to large
+// pages, never filled before a read writes it, grown in place where the
+// system can and given back past its bytes once it is read.
+//
+// Where the system has no memory for a line, the operations of the program
+// (a copy, resize, append) end the run with the run-time error report, at
+// the address of their call; the library's own reading uses the forms that
+// say false instead, and reports through its statement.
+
+#include <cstddef>
+#include <string_view>
+
+#include "common/platform.hpp"
+
+namespace rt {
+
+// A keep of read_line that keeps the whole line.
+inline constexpr std::size_t kWholeLine = static_cast<std::size_t>(-1);
+
+class Line {
+ public:
+  Line() noexcept = default;
+  RT_NOINLINE explicit Line(std::string_view text);
+  RT_NOINLINE Line(const Line& other);
+  RT_NOINLINE Line& operator=(const Line& other);
+  Line(Line&& other) noexcept;
+  Line& operator=(Line&& other) noexcept;
+  ~Line();
+
+  char* data() noexcept { return data_; }
+  const char* data() const noexcept { return data_; }
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  std::string_view view() const noexcept { return {data_, size_}; }
+  operator std::string_view() const noexcept { return view(); }
+
+  // n bytes: the first ones kept, any new ones zero.
+  RT_NOINLINE void resize(std::size_t n);
+  RT_NOINLINE void append(std::string_view bytes);
+
+  // For the library's reading. Each says false when the system has no
+  // memory, and the line is then as it was.
+  std::size_t capacity() const noexcept { return capacity_; }
+  // Room for n bytes in all, exactly that (rounded up to whole pages).
+  bool reserve(std::size_t n) noexcept;
+  // Room for n bytes more, the capacity at least doubled when it grows.
+  bool make_room(std::size_t n) noexcept;
+  bool try_append(std::string_view bytes) noexcept;
+  // The line becomes its first n <= capacity() bytes, as they stand in
+  // memory: bytes written past size() through data() join it unfilled.
+  void set_size(std::size_t n) noexcept { size_ = n; }
+  // Gives back the memory of a long line past its bytes.
+  void release_spare() noexcept;
+
+  friend bool operator==(const Line& a, const Line& b) noexcept { return a.view() == b.view(); }
+  friend bool operator==(const Line& a, std::string_view b) noexcept { return a.view() == b; }
+
+ private:
+  void release() noexcept;
+  bool assign(std::string_view text) noexcept;
+
+  // An empty line points here, so data() is never null.
+  static inline char none_[1] = {};
+
+  char* data_ = none_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+  bool mapped_ = false;  // a region of the platform layer, else the heap
+};
+
+}  // namespace rt
