@@ -186,7 +186,7 @@ std::uint64_t mapped_now() {
 // (a copy, a longer line) under a limit of the address space, and for an
 // allocation of the program's own that no system could give.
 TEST(OutOfMemory, EndsTheRunWithTheReport) {
-  if (testsupport::kAddressSanitizer) GTEST_SKIP() << testsupport::kNoAddressSpaceLimit;
+  if (!testsupport::kAddressSpaceLimitHolds) GTEST_SKIP() << testsupport::kNoAddressSpaceLimit;
   const auto no_room_for = [](std::size_t size) {
     const rlimit limit{mapped_now() + size / 2, RLIM_INFINITY};
     ::setrlimit(RLIMIT_AS, &limit);

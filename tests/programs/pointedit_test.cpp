@@ -123,7 +123,7 @@ TEST(Pointedit, LongLines) {
 // system's out-of-memory code, after the caption that was still pending, and
 // nothing on standard error; a line that fits goes through as ever.
 TEST(Pointedit, ALineWithoutMemoryEndsWithTheReport) {
-  if (testsupport::kAddressSanitizer) GTEST_SKIP() << testsupport::kNoAddressSpaceLimit;
+  if (!testsupport::kAddressSpaceLimitHolds) GTEST_SKIP() << testsupport::kNoAddressSpaceLimit;
   constexpr std::uint64_t kLimit = 32 << 20;
   const std::string fits = std::string(8 << 20, '3') + ",.3\n";
   const std::string too_long = std::string(64 << 20, '3') + ",.3\n";

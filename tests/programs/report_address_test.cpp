@@ -98,8 +98,8 @@ std::string input_of(const Failing& f) { return std::string(f.filler, 'x') + f.i
 Launch launch_of(const Failing& f) { return Launch{.source = f.source, .address_space = f.address_space}; }
 
 // A failure that only shows under an address-space limit cannot be seen
-// under AddressSanitizer.
-bool unseen(const Failing& f) { return f.address_space && testsupport::kAddressSanitizer; }
+// under AddressSanitizer or an emulator.
+bool unseen(const Failing& f) { return f.address_space && !testsupport::kAddressSpaceLimitHolds; }
 
 void PrintTo(const Failing& f, std::ostream* os) {
   *os << f.program << ' ';

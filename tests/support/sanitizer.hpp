@@ -1,7 +1,8 @@
 #pragma once
 // Whether the build runs under AddressSanitizer. Its shadow memory takes
 // terabytes of address space, so a program built with it cannot even start
-// under a limit of its address space: such tests skip there.
+// under a limit of its address space: such tests skip there, and so they do
+// under an emulator.
 
 namespace testsupport {
 
@@ -17,7 +18,19 @@ inline constexpr bool kAddressSanitizer = false;
 inline constexpr bool kAddressSanitizer = false;
 #endif
 
+// Under an emulator (CONSOLE_TESTS_EMULATED) a limit of the address space
+// falls on the emulator as well, which then cannot run the program at all.
+#if defined(CONSOLE_TESTS_EMULATED)
+inline constexpr bool kEmulated = true;
+#else
+inline constexpr bool kEmulated = false;
+#endif
+
+// Whether a test can limit a program's address space and see the program,
+// not its surroundings, run out of memory; and why not.
+inline constexpr bool kAddressSpaceLimitHolds = !kAddressSanitizer && !kEmulated;
 inline constexpr const char* kNoAddressSpaceLimit =
-    "AddressSanitizer's shadow memory does not fit under an address-space limit";
+    kAddressSanitizer ? "AddressSanitizer's shadow memory does not fit under an address-space limit"
+                      : "under an emulator a limit of the address space falls on the emulator too";
 
 }  // namespace testsupport
