@@ -25,7 +25,16 @@ HANDLE standard_output() { return ::GetStdHandle(STD_OUTPUT_HANDLE); }
 // ReadFile and WriteFile count in 32 bits; one call moves at most this much.
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 
-DWORD transfer_size(std::size_t n) { return static_cast<DWORD>(n < kMaxTransfer ? n : kMaxTransfer); }
+// A console moves far less a call: on older systems its buffers come from
+// a heap of 64 KiB that the process shares, and a larger read or write
+// fails with ERROR_NOT_ENOUGH_MEMORY. Every character device (the console,
+// NUL, a serial port) gets this limit.
+constexpr std::size_t kMaxCharacterTransfer = std::size_t{16} * 1024;
+
+DWORD transfer_size(HANDLE h, std::size_t n) {
+  const std::size_t limit = ::GetFileType(h) == FILE_TYPE_CHAR ? kMaxCharacterTransfer : kMaxTransfer;
+  return static_cast<DWORD>(n < limit ? n : limit);
+}
 
 // What a refused read means: a pipe whose writer has closed it, and a read
 // at the end of a file, are the end of the input.
@@ -42,8 +51,9 @@ constexpr DWORD kNothingTaken = ERROR_DISK_FULL;
 void start() {}
 
 ReadResult read_input(char* into, std::size_t n) {
+  const HANDLE in = standard_input();
   DWORD got = 0;
-  if (::ReadFile(standard_input(), into, transfer_size(n), &got, nullptr)) return {got, 0};
+  if (::ReadFile(in, into, transfer_size(in, n), &got, nullptr)) return {got, 0};
   const DWORD error = ::GetLastError();
   if (is_end_of_input(error)) return {0, 0};
   return {0, static_cast<int>(error)};
@@ -54,8 +64,9 @@ ReadResult read_input(char* into, std::size_t n) {
 WriteResult write_output(Bytes first, Bytes second) {
   const Bytes piece = first.size != 0 ? first : second;
   if (piece.size == 0) return {0, 0};
+  const HANDLE out = standard_output();
   DWORD done = 0;
-  if (!::WriteFile(standard_output(), piece.data, transfer_size(piece.size), &done, nullptr)) {
+  if (!::WriteFile(out, piece.data, transfer_size(out, piece.size), &done, nullptr)) {
     return {0, static_cast<int>(::GetLastError())};
   }
   if (done == 0) return {0, static_cast<int>(kNothingTaken)};

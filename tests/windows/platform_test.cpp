@@ -211,6 +211,23 @@ TEST(WriteOutput, PartialWritesAreCompleted) {
   EXPECT_TRUE(got == expect);
 }
 
+// A character device, the console among them, is written 16 KiB a call
+// at most; the buffer's loop writes the rest.
+TEST(WriteOutput, ACharacterDeviceTakesSmallPieces) {
+  const Handle nul(::CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_NE(nul.get(), INVALID_HANDLE_VALUE) << ::GetLastError();
+  ASSERT_EQ(::GetFileType(nul.get()), static_cast<DWORD>(FILE_TYPE_CHAR));
+  const std::string big(100000, 'x');
+  const StdHandle out(STD_OUTPUT_HANDLE, nul.get());
+  const rt::platform::WriteResult one = rt::platform::write_output(Bytes{big.data(), big.size()}, Bytes{nullptr, 0});
+  EXPECT_EQ(one.bytes, 16u * 1024);
+  EXPECT_EQ(one.error, 0);
+  rt::Output o(4096);
+  o.append(big);
+  o.flush();
+  EXPECT_EQ(o.error(), 0);
+}
+
 TEST(WriteOutput, RefusedWritesGiveTheSystemCode) {
   Pipe p;
   ASSERT_TRUE(p.made()) << ::GetLastError();
