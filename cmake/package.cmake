@@ -1,6 +1,8 @@
 # A Debian package of the eight programs (cpack -G DEB, or the release
 # workflow's package step): the programs in /usr/bin, the README in
-# /usr/share/doc/<package>/.
+# /usr/share/doc/<package>/. For Windows a zip (the windows workflow's
+# package step): <package>-<version>-win64/ with the README and bin/ with
+# the eight .exe files.
 set(CPACK_PACKAGE_NAME console-exercises)
 set(CPACK_PACKAGE_VENDOR "Console exercises")
 set(CPACK_PACKAGE_CONTACT "Console exercises developers <console-exercises@localhost>")
@@ -8,14 +10,14 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Eight small console dialogues: arithmetic
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "ratiosum, kopecks and factorial ask for numbers and print one result; pointedit and bitdecode transform "
   "one line of symbols; matrixabc, rowminima and minpositive print random arrays and what is derived from them.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME})
-
 if(WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
   set(CPACK_GENERATOR ZIP)
 else()
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME})
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION misc)

@@ -103,7 +103,10 @@ struct Draw {
   std::size_t taken;
 };
 
-void PrintTo(const Draw& d, std::ostream* os) { *os << "n " << d.n << " first word " << d.words.front(); }
+void PrintTo(const Draw& d, std::ostream* os) {
+  *os << "n " << d.n << " words";
+  for (const auto w : d.words) *os << ' ' << w;
+}
 
 class UniformBelowWords : public ::testing::TestWithParam<Draw> {};
 
@@ -134,7 +137,7 @@ TEST(UniformBelow, FixedSeedIsUniformAndDrawsIndependently) {
   for (const std::uint32_t n : {20U, 100U, 2000U}) {
     const long per_cell = 500;
     std::vector<long> counts(n, 0);
-    for (long k = 0; k < per_cell * n; ++k) ++counts[uniform_below(n, g)];
+    for (long k = 0; k < per_cell * static_cast<long>(n); ++k) ++counts[uniform_below(n, g)];
     EXPECT_LT(chi_square(counts, per_cell), chi_square_bound(static_cast<int>(n))) << "n " << n;
   }
   std::vector<long> pairs(400, 0);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "tests/support/codes.hpp"
 #include "tests/support/process.hpp"
 
 namespace {
@@ -89,6 +90,7 @@ TEST(Bitdecode, LongAnswer) {
 // and each decoded symbol is written by itself with no line break after the
 // last.
 TEST(Bitdecode, OnATerminalTheCaptionWaitsForTheAnswer) {
+  SKIP_UNLESS_THE_TERMINAL_SHOWS_THE_BYTES();
   testsupport::Terminal t(bitdecode());
   ASSERT_TRUE(t.wait_for(kCaption)) << testsupport::shown(t.screen());
   EXPECT_EQ(t.drain(), "");

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "tests/support/codes.hpp"
 #include "tests/support/process.hpp"
 
 namespace {
@@ -92,6 +93,7 @@ TEST(Factorial, OutputToAFile) {
 }
 
 TEST(Factorial, OnATerminalThePromptWaitsForTheAnswer) {
+  SKIP_UNLESS_THE_TERMINAL_SHOWS_THE_BYTES();
   testsupport::Terminal t(factorial());
   ASSERT_TRUE(t.wait_for(kPrompt)) << t.screen();
   EXPECT_EQ(t.drain(), "");  // nothing more until the answer comes

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 
+#include "tests/support/codes.hpp"
 #include "tests/support/process.hpp"
 
 namespace {
@@ -44,8 +45,12 @@ struct Refusal {
   int code;
 };
 
+// A program of the table as tests name it.
+std::string name_of(const Program& p) { return std::string(p.name) + (p.answers.size() > 100 ? " long" : ""); }
+
 void PrintTo(const Refusal& r, std::ostream* os) {
-  *os << r.prog.name << (r.prog.answers.size() > 100 ? " long" : "") << " exit " << r.code;
+  const char* sink = r.sink == Sink::DevFull ? "to a full device" : r.sink == Sink::Closed ? "to no output" : "to a pipe without reader";
+  *os << name_of(r.prog) << ' ' << sink << " exit " << r.code;
 }
 
 class WriteRefused : public ::testing::TestWithParam<Refusal> {};
@@ -62,9 +67,9 @@ TEST_P(WriteRefused, EndsPromptlyWithTheSystemCode) {
 std::vector<Refusal> write_refusals() {
   std::vector<Refusal> all;
   for (const Program& p : kPrograms) {
-    all.push_back({p, Sink::DevFull, 28});
-    all.push_back({p, Sink::Closed, 9});
-    all.push_back({p, Sink::BrokenPipe, 32});
+    all.push_back({p, Sink::DevFull, testsupport::target::kDiskFull});
+    all.push_back({p, Sink::Closed, testsupport::target::kOutputClosed});
+    all.push_back({p, Sink::BrokenPipe, testsupport::target::kReaderGone});
   }
   return all;
 }
@@ -77,7 +82,9 @@ struct ReadRefusal {
   int code;
 };
 
-void PrintTo(const ReadRefusal& r, std::ostream* os) { *os << r.prog.name << " exit " << r.code; }
+void PrintTo(const ReadRefusal& r, std::ostream* os) {
+  *os << name_of(r.prog) << (r.source == Source::Directory ? " from a directory" : " from no input") << " exit " << r.code;
+}
 
 class ReadRefused : public ::testing::TestWithParam<ReadRefusal> {};
 
@@ -96,8 +103,8 @@ std::vector<ReadRefusal> read_refusals() {
   std::vector<ReadRefusal> all;
   for (const Program& p : kPrograms) {
     if (p.prompt == nullptr) continue;
-    all.push_back({p, Source::Directory, 21});
-    all.push_back({p, Source::Closed, 9});
+    all.push_back({p, Source::Directory, testsupport::target::kInputDirectory});
+    all.push_back({p, Source::Closed, testsupport::target::kInputClosed});
   }
   return all;
 }

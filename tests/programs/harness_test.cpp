@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +47,24 @@ TEST(Harness, AFailedExecIsReportedWithItsStep) {
   ::unlink(path.c_str());
   EXPECT_NE(what.find("exec failed"), std::string::npos) << what;
   EXPECT_NE(what.find("status " + std::to_string(testsupport::kStartFailed)), std::string::npos) << what;
+}
+
+}  // namespace
+
+namespace {
+
+// The screen model that console checks read: plain bytes, and what a
+// console that draws with cursor sequences sends for the same screen.
+TEST(ScreenRows, ShowWhatATerminalShows) {
+  using testsupport::screen_rows;
+  using Rows = std::vector<std::string>;
+  EXPECT_EQ(screen_rows("Vvedite N: \r\nSumma\r\n"), (Rows{"Vvedite N:", "Summa"}));
+  // Blanks drawn as cursor moves, the cursor hidden and shown, a title.
+  EXPECT_EQ(screen_rows("\x1b]0;title\a\x1b[?25lab\x1b[K\x1b[2Ccd\x1b[?25h\r\n"), (Rows{"ab  cd"}));
+  // Positions, erasing, backspace, wrapping at the last column.
+  EXPECT_EQ(screen_rows("xxxx\x1b[1;2Hy\x1b[K\x1b[2;3Hz\b\b\bw"), (Rows{"xy", "w z"}));
+  EXPECT_EQ(screen_rows("abcdef", 4), (Rows{"abcd", "ef"}));
+  EXPECT_EQ(screen_rows("old\x1b[2J\x1b[Hnew"), (Rows{"new"}));
 }
 
 }  // namespace

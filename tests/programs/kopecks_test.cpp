@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
+#include "tests/support/codes.hpp"
 #include "tests/support/process.hpp"
 
 namespace {
@@ -96,6 +98,7 @@ TEST(Kopecks, OutputToAFile) {
 }
 
 TEST(Kopecks, OnATerminalThePromptWaitsForTheAnswer) {
+  SKIP_UNLESS_THE_TERMINAL_SHOWS_THE_BYTES();
   testsupport::Terminal t(kopecks());
   ASSERT_TRUE(t.wait_for(kPrompt)) << t.screen();
   EXPECT_EQ(t.drain(), "");  // nothing more until the answer comes
@@ -103,6 +106,23 @@ TEST(Kopecks, OnATerminalThePromptWaitsForTheAnswer) {
   const Finished f = t.finish();
   EXPECT_EQ(f.out, kPrompt + "Summa ravna -123 rub. 45 kop.");
   EXPECT_EQ(f.status, 0);
+}
+
+// A Ctrl+Z typed at the console ends the input, whatever form the console
+// gives it (the byte 26, or a read of nothing): the answer reads as 0. Read
+// through the screen, which on wine's console also shows the echoed "^Z".
+TEST(Kopecks, OnAConsoleCtrlZEndsTheInput) {
+  testsupport::Terminal t(kopecks(), {}, testsupport::target::kConsoleKeys);
+  ASSERT_TRUE(t.wait_until([](const std::string& screen) {
+    const auto rows = testsupport::screen_rows(screen);
+    return !rows.empty() && rows.front() == "Vvedite N:";
+  })) << testsupport::shown(t.screen());
+  t.type("\x1a\r");
+  const Finished f = t.finish();
+  EXPECT_EQ(f.status, 0);
+  const auto rows = testsupport::screen_rows(f.out);
+  ASSERT_FALSE(rows.empty()) << testsupport::shown(f.out);
+  EXPECT_TRUE(std::string_view(rows.back()).ends_with("Summa ravna 0 rub. 00 kop.")) << testsupport::shown(f.out);
 }
 
 }  // namespace

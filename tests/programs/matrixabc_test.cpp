@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/codes.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/scripted.hpp"
 
@@ -154,6 +155,7 @@ TEST(MatrixabcScripted, ExtremeDraws) {
 // generator's marks show the seeding first, then all fifty draws below 20,
 // and only then the first caption.
 TEST(MatrixabcScripted, SeedsThenDrawsEverythingBeforeWriting) {
+  SKIP_UNLESS_THE_TERMINAL_SHOWS_THE_BYTES();
   const Finished f = testsupport::marked_terminal_run("matrixabc", 10);
   std::string marks = "<seed>";
   for (int k = 0; k < 50; ++k) marks += "<20>";
@@ -187,6 +189,7 @@ TEST(Matrixabc, RealRunsHaveTheLayoutAndTheirOwnValues) {
 }
 
 TEST(Matrixabc, OnATerminalAndToAFile) {
+  SKIP_UNLESS_THE_TERMINAL_SHOWS_THE_BYTES();
   testsupport::Terminal t(matrixabc());
   const Finished on_terminal = t.finish();
   EXPECT_EQ(on_terminal.status, 0);

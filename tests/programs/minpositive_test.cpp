@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/codes.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/scripted.hpp"
 
@@ -62,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
 // On a terminal every write statement reaches the screen as it ends: the
 // generator's marks show the seeding first, then forty draws below 2000.
 TEST(MinpositiveMarks, SeedsThenDrawsForty) {
+  SKIP_UNLESS_THE_TERMINAL_SHOWS_THE_BYTES();
   const Finished f = testsupport::marked_terminal_run("minpositive", 990);
   std::string marks = "<seed>";
   for (int k = 0; k < 40; ++k) marks += "<2000>";
@@ -95,6 +97,7 @@ TEST(Minpositive, RealRunsPrintOneLineWithTheirOwnValue) {
 }
 
 TEST(Minpositive, OnATerminalAndToAFile) {
+  SKIP_UNLESS_THE_TERMINAL_SHOWS_THE_BYTES();
   testsupport::Terminal t(minpositive());
   const Finished on_terminal = t.finish();
   EXPECT_EQ(on_terminal.status, 0);

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "tests/support/codes.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/sanitizer.hpp"
 
@@ -146,6 +148,7 @@ TEST(Pointedit, ALineWithoutMemoryEndsWithTheReport) {
 // On a terminal the caption stands on the screen, its line ended, before the
 // answer is typed; the result lines follow the answer.
 TEST(Pointedit, OnATerminalTheCaptionWaitsForTheAnswer) {
+  SKIP_UNLESS_THE_TERMINAL_SHOWS_THE_BYTES();
   testsupport::Terminal t(pointedit());
   ASSERT_TRUE(t.wait_for(kCaption)) << testsupport::shown(t.screen());
   EXPECT_EQ(t.drain(), "");
@@ -153,6 +156,36 @@ TEST(Pointedit, OnATerminalTheCaptionWaitsForTheAnswer) {
   const Finished f = t.finish();
   EXPECT_EQ(f.out, dialogue("1234.5+6+"));
   EXPECT_EQ(f.status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the rows a terminal shows for `screen` hold `lines` one after
+// the other.
+bool shows_rows(const std::string& screen, const std::vector<std::string>& lines) {
+  const std::vector<std::string> rows = testsupport::screen_rows(screen);
+  return std::search(rows.begin(), rows.end(), lines.begin(), lines.end()) != rows.end();
+}
+
+// On a console, whatever it draws the output with (wine's console draws it
+// with cursor sequences of its own, and echoes what is typed): the caption,
+// a line ended and so written only on a console, stands on the screen
+// before the answer is typed, and the result lines follow the answer.
+TEST(Pointedit, OnAConsoleTheCaptionIsShownBeforeTheAnswer) {
+  const std::string caption = "Vvedite posledovatelnost simvolov:";
+  testsupport::Terminal t(pointedit(), {}, testsupport::target::kConsoleKeys);
+  ASSERT_TRUE(t.wait_until([&](const std::string& screen) { return shows_rows(screen, {caption}); }))
+      << testsupport::shown(t.screen());
+  t.drain();
+  EXPECT_FALSE(shows_rows(t.screen(), {"Resultat:"})) << testsupport::shown(t.screen());
+  t.type("1,234.5363\r");
+  const Finished f = t.finish();
+  EXPECT_EQ(f.status, 0);
+  EXPECT_TRUE(shows_rows(f.out, {"Resultat:", "1234.5+6+"})) << testsupport::shown(f.out);
+  const std::vector<std::string> rows = testsupport::screen_rows(f.out);
+  EXPECT_EQ(rows.empty() ? "" : rows.front(), caption) << testsupport::shown(f.out);
 }
 
 }  // namespace

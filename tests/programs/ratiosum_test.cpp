@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tests/support/codes.hpp"
 #include "tests/support/process.hpp"
 
 namespace {
@@ -97,6 +98,7 @@ TEST(Ratiosum, OutputToAFile) {
 }
 
 TEST(Ratiosum, OnATerminalEachPromptWaitsForItsAnswer) {
+  SKIP_UNLESS_THE_TERMINAL_SHOWS_THE_BYTES();
   testsupport::Terminal t(ratiosum());
   ASSERT_TRUE(t.wait_for("Vvedite S: ")) << t.screen();
   EXPECT_EQ(t.drain(), "");  // nothing more until the answer comes

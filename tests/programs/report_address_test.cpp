@@ -1,11 +1,13 @@
 // The code address in a run-time error report: where the program called the
 // failing statement, relative to the program's image. Read against the
-// program's own ELF symbol table, the call lies inside main (or inside the
-// one function a program has of its own), and different statements give
-// different addresses. Skipped where the program has no such table.
+// program's own symbol table (ELF, or the COFF table of a Windows program),
+// the call lies inside main (or inside the one function a program has of its
+// own), and different statements give different addresses. Skipped where the
+// program has no such table.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -22,6 +24,7 @@
 #define HAVE_ELF 1
 #endif
 
+#include "tests/support/codes.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/sanitizer.hpp"
 
@@ -32,6 +35,8 @@ using testsupport::Launch;
 using testsupport::program;
 using testsupport::run;
 using testsupport::Source;
+using testsupport::target::kInputDirectory;
+using testsupport::target::kOutOfMemory;
 
 // A function of the program as offsets from the start of its image.
 struct Range {
@@ -41,10 +46,8 @@ struct Range {
 
 // The function symbols of an ELF program, by name, relative to its image
 // start (__executable_start); nothing where the file has no symbol table.
-std::optional<std::map<std::string, Range>> functions_of(const std::string& path) {
+std::optional<std::map<std::string, Range>> elf_functions(const std::string& bytes) {
 #if HAVE_ELF
-  std::ifstream file(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   auto at = [&](std::uint64_t offset, auto& into) {
     if (offset + sizeof into > bytes.size()) return false;
     std::memcpy(&into, bytes.data() + offset, sizeof into);
@@ -77,9 +80,118 @@ std::optional<std::map<std::string, Range>> functions_of(const std::string& path
     return functions;
   }
 #else
-  (void)path;
+  (void)bytes;
 #endif
   return std::nullopt;
+}
+
+// A little-endian field of a Windows program's file.
+template <class T>
+bool field(const std::string& bytes, std::uint64_t offset, T& into) {
+  if (offset + sizeof into > bytes.size()) return false;
+  into = 0;
+  for (std::size_t i = 0; i < sizeof into; ++i) {
+    into = static_cast<T>(into | static_cast<T>(static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[offset + i])) << (8 * i)));
+  }
+  return true;
+}
+
+// The function symbols of a Windows program (PE32+), by name, relative to
+// its image (the module handle): each function's start from the COFF symbol
+// table that the linker keeps, its end from the function table (.pdata),
+// or else the next function's start. Nothing where the file has no symbols.
+std::optional<std::map<std::string, Range>> pe_functions(const std::string& bytes) {
+  std::uint32_t pe = 0;
+  if (bytes.size() < 0x40 || bytes.compare(0, 2, "MZ") != 0 || !field(bytes, 0x3c, pe) ||
+      bytes.compare(pe, 4, std::string("PE\0\0", 4)) != 0) {
+    return std::nullopt;
+  }
+  const std::uint64_t coff = pe + 4;
+  std::uint16_t section_count = 0;
+  std::uint32_t symbols_at = 0;
+  std::uint32_t symbol_count = 0;
+  std::uint16_t optional_size = 0;
+  std::uint16_t magic = 0;
+  if (!field(bytes, coff + 2, section_count) || !field(bytes, coff + 8, symbols_at) || !field(bytes, coff + 12, symbol_count) ||
+      !field(bytes, coff + 16, optional_size) || !field(bytes, coff + 20, magic) || magic != 0x20b || symbols_at == 0) {
+    return std::nullopt;
+  }
+  struct Section {
+    std::uint32_t address, size, raw_at, raw_size;
+  };
+  std::vector<Section> sections(section_count);
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    const std::uint64_t h = coff + 20 + optional_size + 40 * i;
+    Section& sec = sections[i];
+    if (!field(bytes, h + 8, sec.size) || !field(bytes, h + 12, sec.address) || !field(bytes, h + 16, sec.raw_size) ||
+        !field(bytes, h + 20, sec.raw_at)) {
+      return std::nullopt;
+    }
+  }
+  // Function symbols: type 0x20, in a section of the image.
+  const std::uint64_t strings = symbols_at + 18ULL * symbol_count;
+  std::map<std::string, std::uint32_t> starts;
+  for (std::uint32_t k = 0; k < symbol_count; ++k) {
+    const std::uint64_t sym = symbols_at + 18ULL * k;
+    std::uint32_t value = 0;
+    std::int16_t section = 0;
+    std::uint16_t type = 0;
+    std::uint8_t aux = 0;
+    if (!field(bytes, sym + 8, value) || !field(bytes, sym + 12, section) || !field(bytes, sym + 14, type) ||
+        !field(bytes, sym + 17, aux)) {
+      return std::nullopt;
+    }
+    k += aux;
+    if (type != 0x20 || section < 1 || section > section_count) continue;
+    std::string name;
+    std::uint32_t zeros = 0;
+    std::uint32_t offset = 0;
+    if (field(bytes, sym, zeros) && zeros == 0 && field(bytes, sym + 4, offset)) {
+      if (strings + offset >= bytes.size()) return std::nullopt;
+      name = bytes.c_str() + strings + offset;
+    } else {
+      name = bytes.substr(sym, 8);
+      name = name.substr(0, name.find('\0'));
+    }
+    starts[name] = sections[static_cast<std::size_t>(section - 1)].address + value;
+  }
+  if (starts.empty()) return std::nullopt;
+  // The function table: begin, end, unwind data, 12 bytes an entry.
+  std::map<std::uint32_t, std::uint32_t> ends;
+  std::uint32_t table = 0;
+  std::uint32_t table_size = 0;
+  if (field(bytes, coff + 20 + 112 + 3 * 8, table) && field(bytes, coff + 20 + 112 + 3 * 8 + 4, table_size)) {
+    for (const Section& sec : sections) {
+      if (table < sec.address || table >= sec.address + sec.raw_size) continue;
+      const std::uint64_t from = sec.raw_at + (table - sec.address);
+      for (std::uint64_t e = from; e + 12 <= from + table_size; e += 12) {
+        std::uint32_t begin = 0;
+        std::uint32_t end = 0;
+        if (field(bytes, e, begin) && field(bytes, e + 4, end)) ends[begin] = end;
+      }
+    }
+  }
+  std::vector<std::uint32_t> sorted;
+  for (const auto& [name, start] : starts) sorted.push_back(start);
+  std::sort(sorted.begin(), sorted.end());
+  std::map<std::string, Range> functions;
+  for (const auto& [name, start] : starts) {
+    const auto end = ends.find(start);
+    const auto next = std::upper_bound(sorted.begin(), sorted.end(), start);
+    if (end != ends.end()) {
+      functions[name] = {start, end->second};
+    } else if (next != sorted.end()) {
+      functions[name] = {start, *next};
+    }
+  }
+  return functions;
+}
+
+std::optional<std::map<std::string, Range>> functions_of(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (auto elf = elf_functions(bytes)) return elf;
+  return pe_functions(bytes);
 }
 
 struct Failing {
@@ -118,17 +230,17 @@ std::optional<std::uint32_t> reported_address(const Finished& f, int code) {
 const std::vector<Failing> kFailing = {
     {"ratiosum", "S = read_real()", "x\n", Source::File, 106, {"main"}},
     {"ratiosum", "S = read_real()", "1e309\n", Source::File, 205, {"main"}},
-    {"ratiosum", "S = read_real()", "", Source::Directory, 21, {"main"}},
+    {"ratiosum", "S = read_real()", "", Source::Directory, kInputDirectory, {"main"}},
     {"ratiosum", "T = read_real()", "1\nx\n", Source::File, 106, {"main"}},
     {"ratiosum", "y = to_double(S * T)", "1e200\n1e200\n", Source::File, 205, {"main"}},
     // ratio(1.2, S) is NaN for an infinite S; ratio may stand inlined in main.
     {"ratiosum", "to_double in ratio", "1e9999\n1\n", Source::File, 207, {"main", "_Z5ratiodd"}},
     {"kopecks", "N = read_integer()", "12x\n", Source::File, 106, {"main"}},
-    {"kopecks", "N = read_integer()", "", Source::Directory, 21, {"main"}},
+    {"kopecks", "N = read_integer()", "", Source::Directory, kInputDirectory, {"main"}},
     {"factorial", "X = read_integer()", "$G\n", Source::File, 106, {"main"}},
-    {"pointedit", "line = read_line()", "", Source::Directory, 21, {"main"}},
-    {"pointedit", "line = read_line()", "\n", Source::Pipe, 12, {"main"}, 32 << 20, 64 << 20},
-    {"bitdecode", "answer = read_line(kSymbols)", "", Source::Directory, 21, {"main"}},
+    {"pointedit", "line = read_line()", "", Source::Directory, kInputDirectory, {"main"}},
+    {"pointedit", "line = read_line()", "\n", Source::Pipe, kOutOfMemory, {"main"}, 32 << 20, 64 << 20},
+    {"bitdecode", "answer = read_line(kSymbols)", "", Source::Directory, kInputDirectory, {"main"}},
 };
 
 class ReportAddress : public ::testing::TestWithParam<Failing> {};
@@ -137,7 +249,7 @@ TEST_P(ReportAddress, IsTheCallInTheProgram) {
   const Failing& f = GetParam();
   if (unseen(f)) GTEST_SKIP() << testsupport::kNoAddressSpaceLimit;
   const auto functions = functions_of(program(f.program));
-  if (!functions) GTEST_SKIP() << "no ELF symbol table in " << f.program;
+  if (!functions) GTEST_SKIP() << "no symbol table in " << f.program;
   const Finished run_once = run(program(f.program), input_of(f), launch_of(f));
   ASSERT_EQ(run_once.status, f.code) << testsupport::shown(run_once.out);
   const auto address = reported_address(run_once, f.code);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/codes.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/scripted.hpp"
 
@@ -163,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
 // generator's marks show the seeding first and each draw below 100 only
 // after the value before it was written.
 TEST(RowminimaScripted, WritesEachValueBeforeTheNextDraw) {
+  SKIP_UNLESS_THE_TERMINAL_SHOWS_THE_BYTES();
   const Finished f = testsupport::marked_terminal_run("rowminima", 5);
   std::string expected = "<seed>Ishodnaja matrica";
   for (int i = 0; i < 10; ++i) {
@@ -193,6 +195,7 @@ TEST(Rowminima, RealRunsHaveTheLayoutAndTheirOwnValues) {
 }
 
 TEST(Rowminima, OnATerminalAndToAFile) {
+  SKIP_UNLESS_THE_TERMINAL_SHOWS_THE_BYTES();
   testsupport::Terminal t(rowminima());
   const Finished on_terminal = t.finish();
   EXPECT_EQ(on_terminal.status, 0);

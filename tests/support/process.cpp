@@ -293,13 +293,16 @@ Finished run(const std::string& path, std::string_view input, const Launch& how)
   return result;
 }
 
-Terminal::Terminal(const std::string& path, const std::vector<std::pair<std::string, std::string>>& env) {
+Terminal::Terminal(const std::string& path, const std::vector<std::pair<std::string, std::string>>& env, Keys keys) {
   const Command command(path, env);
   termios mode{};
   ::cfmakeraw(&mode);
-  // Canonical input as a user types it, but no echo and no output processing.
-  mode.c_lflag |= ICANON;
-  mode.c_iflag |= ICRNL;
+  // No echo and no output processing; with Keys::Lines canonical input as a
+  // user types it.
+  if (keys == Keys::Lines) {
+    mode.c_lflag |= ICANON;
+    mode.c_iflag |= ICRNL;
+  }
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
   mode.c_cc[VEOF] = 4;
@@ -336,8 +339,12 @@ bool Terminal::read_once(int timeout_ms) {
 }
 
 bool Terminal::wait_for(std::string_view text, std::chrono::milliseconds limit) {
+  return wait_until([text](const std::string& screen) { return std::string_view(screen).ends_with(text); }, limit);
+}
+
+bool Terminal::wait_until(const std::function<bool(const std::string&)>& done, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!std::string_view(screen_).ends_with(text)) {
+  while (!done(screen_)) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || !read_once(static_cast<int>(left.count()))) return false;
   }
@@ -356,6 +363,17 @@ void Terminal::type(std::string_view keys) { write_all(master_, keys); }
 Finished Terminal::finish() {
   while (read_once(10000)) {
   }
+  // A program that still runs ten seconds after its terminal went quiet
+  // waits for input it will not get: it is killed, and shows as killed.
+  const auto ended = [this] {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!ended() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!ended()) ::kill(pid_, SIGKILL);
   Finished result;
   reap(pid_, result);
   pid_ = -1;
@@ -363,39 +381,6 @@ Finished Terminal::finish() {
   return result;
 }
 
-}  // namespace testsupport
-
-namespace testsupport {
-std::string shown(std::string_view bytes) {
-  std::string s;
-  for (const char c : bytes) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '\n') {
-      s += "\\n";
-    } else if (c == '\r') {
-      s += "\\r";
-    } else if (u < 32 || u >= 127 || c == '\\') {
-      static constexpr char kHex[] = "0123456789abcdef";
-      s += "\\x";
-      s += kHex[u >> 4];
-      s += kHex[u & 15];
-    } else {
-      s += c;
-    }
-  }
-  return s;
-}
-}  // namespace testsupport
-
-namespace testsupport {
-bool is_report(std::string_view tail, int code) {
-  if (tail.size() != 31 || !tail.starts_with("Runtime error") || !tail.ends_with("\r\n")) return false;
-  const std::string number = std::to_string(code);
-  if (number.size() > 4 || tail.substr(17 - number.size(), number.size()) != number) return false;
-  if (tail.substr(13, 4 - number.size()) != std::string(4 - number.size(), ' ')) return false;
-  if (tail.substr(17, 4) != " at ") return false;
-  return tail.substr(21, 8).find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
-}
 }  // namespace testsupport
 
 namespace testsupport {

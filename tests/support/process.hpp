@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,18 +62,28 @@ std::vector<std::string> launcher();
 
 Finished run(const std::string& path, std::string_view input, const Launch& how = {});
 
+// What the terminal's line discipline makes of the keys typed: lines as a
+// user types them at a POSIX terminal (a CR typed reads as LF, a line goes
+// to the program when it ends), or nothing at all, for a console that
+// reads the keys itself and edits its lines on its own (wine's).
+enum class Keys { Lines, Raw };
+
 // A program on a pseudo-terminal: standard input and output are the slave
 // side. Echo and output processing are off, so what is read is exactly
 // what the program wrote.
 class Terminal {
  public:
-  explicit Terminal(const std::string& path, const std::vector<std::pair<std::string, std::string>>& env = {});
+  explicit Terminal(const std::string& path, const std::vector<std::pair<std::string, std::string>>& env = {},
+                    Keys keys = Keys::Lines);
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
   // Reads until the screen so far ends with `text`; false on timeout or end.
   bool wait_for(std::string_view text, std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // Reads until `done` holds for the screen so far; false on timeout or end.
+  bool wait_until(const std::function<bool(const std::string&)>& done,
+                  std::chrono::milliseconds limit = std::chrono::seconds(10));
   // Reads whatever arrives within `quiet` of silence.
   std::string drain(std::chrono::milliseconds quiet = std::chrono::milliseconds(200));
   void type(std::string_view keys);
@@ -94,6 +105,13 @@ class Terminal {
 namespace testsupport {
 // Bytes as a readable C string literal body, for test names and messages.
 std::string shown(std::string_view bytes);
+
+// The rows a terminal of `width` columns shows once it has drawn `bytes`,
+// each without its trailing blanks: printable bytes at the cursor (wrapping
+// at the last column), CR, LF, backspace, tab, and the cursor and erase
+// sequences of ANSI terminals (CSI A, B, C, D, G, H, f, J, K); every other
+// sequence is left out. The screen grows downwards and never scrolls.
+std::vector<std::string> screen_rows(std::string_view bytes, int width = 80);
 }  // namespace testsupport
 
 namespace testsupport {

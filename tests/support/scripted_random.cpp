@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "common/platform.hpp"
 #include "common/random.hpp"
 
 namespace rt {
@@ -32,9 +32,14 @@ bool marks = false;
   std::abort();
 }
 
+// Past the program's output buffer, through the platform layer.
 void mark(const std::string& text) {
   if (!marks) return;
-  if (::write(STDOUT_FILENO, text.data(), text.size()) != static_cast<ssize_t>(text.size())) broken("mark not written");
+  for (std::size_t at = 0; at < text.size();) {
+    const platform::WriteResult done = platform::write_output({text.data() + at, text.size() - at}, {nullptr, 0});
+    if (done.error != 0 || done.bytes == 0) broken("mark not written");
+    at += done.bytes;
+  }
 }
 
 std::vector<std::int32_t> parse_draws(const char* list) {

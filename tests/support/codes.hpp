@@ -1,0 +1,50 @@
+#pragma once
+// What the end-to-end tests expect that depends on the system the programs
+// are built for: the codes it gives a refused read or write, which the
+// programs report cut to eight bits, and how its console shows their bytes
+// and reads the keys typed.
+// The build says which system that is (CONSOLE_TEST_TARGET_WINDOWS: Windows
+// programs, run under wine).
+
+#include "tests/support/process.hpp"
+
+namespace testsupport::target {
+
+#if defined(CONSOLE_TEST_TARGET_WINDOWS)
+// Standard output on a device that takes nothing (/dev/full): ERROR_DISK_FULL.
+inline constexpr int kDiskFull = 112;
+// Standard output closed: ERROR_INVALID_HANDLE. (wine gives the process a
+// descriptor of its own there, which refuses the write with the same code.)
+inline constexpr int kOutputClosed = 6;
+// A pipe whose reader has gone: ERROR_NO_DATA (232) on Windows, and under
+// wine ERROR_PIPE_NOT_CONNECTED.
+inline constexpr int kReaderGone = 233;
+// Standard input a directory: ERROR_INVALID_FUNCTION.
+inline constexpr int kInputDirectory = 1;
+// Standard input closed: ERROR_INVALID_HANDLE (6) on Windows; wine puts its
+// current directory there, which reads as a directory does.
+inline constexpr int kInputClosed = 1;
+// Memory the system cannot give: ERROR_NOT_ENOUGH_MEMORY.
+inline constexpr int kOutOfMemory = 8;
+// The console draws what the program writes with sequences of its own, so
+// the screen is not the program's bytes; it reads the keys typed itself.
+inline constexpr bool kTerminalShowsTheBytes = false;
+inline constexpr Keys kConsoleKeys = Keys::Raw;
+#else
+inline constexpr int kDiskFull = 28;        // ENOSPC
+inline constexpr int kOutputClosed = 9;     // EBADF
+inline constexpr int kReaderGone = 32;      // EPIPE
+inline constexpr int kInputDirectory = 21;  // EISDIR
+inline constexpr int kInputClosed = 9;      // EBADF
+inline constexpr int kOutOfMemory = 12;     // ENOMEM
+inline constexpr bool kTerminalShowsTheBytes = true;
+inline constexpr Keys kConsoleKeys = Keys::Lines;
+#endif
+
+}  // namespace testsupport::target
+
+// The first step of a test that reads a terminal's screen byte for byte:
+// skipped where the console draws the output its own way.
+#define SKIP_UNLESS_THE_TERMINAL_SHOWS_THE_BYTES()           \
+  if (!::testsupport::target::kTerminalShowsTheBytes)        \
+  GTEST_SKIP() << "the console draws the output with sequences of its own"
