@@ -34,10 +34,21 @@ constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 // NUL, a serial port) gets this limit.
 constexpr std::size_t kMaxCharacterTransfer = std::size_t{16} * 1024;
 
-DWORD transfer_size(HANDLE h, std::size_t n) {
-  const std::size_t limit = ::GetFileType(h) == FILE_TYPE_CHAR ? kMaxCharacterTransfer : kMaxTransfer;
+// The kind of a handle is asked once, not at every read and write: the last
+// handle asked about is kept with its answer, for each of the two streams.
+struct KnownHandle {
+  HANDLE handle = nullptr;
+  bool character = false;
+};
+
+DWORD transfer_size(KnownHandle& known, HANDLE h, std::size_t n) {
+  if (known.handle != h || h == nullptr) known = {h, ::GetFileType(h) == FILE_TYPE_CHAR};
+  const std::size_t limit = known.character ? kMaxCharacterTransfer : kMaxTransfer;
   return static_cast<DWORD>(n < limit ? n : limit);
 }
+
+KnownHandle known_input;
+KnownHandle known_output;
 
 // What a refused read means: a pipe whose writer has closed it, and a read
 // at the end of a file, are the end of the input.
@@ -56,7 +67,7 @@ void start() {}
 ReadResult read_input(char* into, std::size_t n) {
   const HANDLE in = standard_input();
   DWORD got = 0;
-  if (::ReadFile(in, into, transfer_size(in, n), &got, nullptr)) return {got, 0};
+  if (::ReadFile(in, into, transfer_size(known_input, in, n), &got, nullptr)) return {got, 0};
   const DWORD error = ::GetLastError();
   if (is_end_of_input(error)) return {0, 0};
   return {0, static_cast<int>(error)};
@@ -69,7 +80,7 @@ WriteResult write_output(Bytes first, Bytes second) {
   if (piece.size == 0) return {0, 0};
   const HANDLE out = standard_output();
   DWORD done = 0;
-  if (!::WriteFile(out, piece.data, transfer_size(out, piece.size), &done, nullptr)) {
+  if (!::WriteFile(out, piece.data, transfer_size(known_output, out, piece.size), &done, nullptr)) {
     return {0, static_cast<int>(::GetLastError())};
   }
   if (done == 0) return {0, static_cast<int>(kNothingTaken)};
