@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/config.hpp"
 #include "common/platform.hpp"
 
-#if defined(__SSE2__)
+#if RT_HAVE_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -30,7 +31,7 @@ std::size_t find_line_special_scalar(const char* p, std::size_t n) noexcept {
   return n;
 }
 
-#if defined(__SSE2__)
+#if RT_HAVE_SSE2
 // 32 bytes a step: first whether any byte is of code 26 (the largest of the
 // three) or less, which text seldom has, and only then compared with each of
 // the three; the scalar form takes the last few bytes.

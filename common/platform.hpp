@@ -8,18 +8,11 @@
 #include <cstdint>
 #include <optional>
 
-// The code address a statement reports: where the program called it. Used
-// only through RT_CALL_SITE() by the statements' entry points (see CallSite
-// in console.hpp), which are never inlined so that the address is the
-// caller's.
-#if defined(_MSC_VER)
-#include <intrin.h>
-#define RT_RETURN_ADDRESS() _ReturnAddress()
-#define RT_NOINLINE __declspec(noinline)
-#else
-#define RT_RETURN_ADDRESS() __builtin_return_address(0)
-#define RT_NOINLINE [[gnu::noinline]]
-#endif
+// RT_NOINLINE and RT_RETURN_ADDRESS(): the code address a statement reports
+// is where the program called it. Used only through RT_CALL_SITE() by the
+// statements' entry points (see CallSite in console.hpp), which are never
+// inlined so that the address is the caller's.
+#include "common/config.hpp"
 
 namespace rt::platform {
 

@@ -11,9 +11,11 @@
 #include <bit>
 #include <cstdint>
 
+#include "common/config.hpp"
+
 namespace rt::wide {
 
-#if defined(__SIZEOF_INT128__) && !defined(RT_EXTENDED_PORTABLE)
+#if RT_HAVE_INT128 && !defined(RT_EXTENDED_PORTABLE)
 
 inline constexpr bool kNative = true;
 

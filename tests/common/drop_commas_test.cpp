@@ -2,7 +2,7 @@
 // processor has it) against the scalar one they must equal, on generated
 // heads of many lengths, at every offset from a 16-byte boundary, with
 // commas from none to all and at the edges of its vectors and blocks. Built
-// without the SSE2 form (no SSE2, or TEXT_EDIT_NO_SIMD) the comparison is
+// without the SSE2 form (no SSE2, or RT_NO_SIMD) the comparison is
 // skipped; the scalar form then carries the edit's own tests alone.
 
 #include <gtest/gtest.h>
@@ -18,8 +18,8 @@
 
 #include "text/pointedit/edit.hpp"
 
-#if defined(TEXT_EDIT_NO_SIMD)
-static_assert(TEXT_EDIT_SSE2 == 0 && TEXT_EDIT_SSSE3 == 0, "TEXT_EDIT_NO_SIMD must leave the SIMD forms out");
+#if defined(RT_NO_SIMD)
+static_assert(TEXT_EDIT_SSE2 == 0 && TEXT_EDIT_SSSE3 == 0, "RT_NO_SIMD must leave the SIMD forms out");
 #elif defined(__x86_64__) || defined(_M_X64)
 static_assert(TEXT_EDIT_SSE2 == 1, "every x86-64 target has SSE2: its form must be built and compared here");
 #endif

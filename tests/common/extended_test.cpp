@@ -163,7 +163,7 @@ int relations(Extended a, Extended b) {
 
 // The test build with RT_EXTENDED_PORTABLE really runs the halves.
 TEST(Wide, FormOfThisBuild) {
-#if defined(RT_EXTENDED_PORTABLE) || !defined(__SIZEOF_INT128__)
+#if defined(RT_EXTENDED_PORTABLE) || !RT_HAVE_INT128
   EXPECT_FALSE(rt::wide::kNative);
 #else
   EXPECT_TRUE(rt::wide::kNative);

@@ -20,17 +20,16 @@
 // for the others, and an SSE2 form beside it where the target has SSE2.
 // Where the compiler can also build code for SSSE3 (GCC and Clang on x86),
 // an SSSE3 form is built as well and taken when the processor running the
-// program has SSSE3, which is asked once. Defining TEXT_EDIT_NO_SIMD leaves
-// both out, so the scalar-only build can be tested on any machine; it must
-// be the same in every file of one program. TEXT_EDIT_SSE2 and
-// TEXT_EDIT_SSSE3 tell which are built.
-#if defined(__SSE2__) && !defined(TEXT_EDIT_NO_SIMD)
+// program has SSSE3, which is asked once. TEXT_EDIT_SSE2 and
+// TEXT_EDIT_SSSE3 tell which are built (common/config.hpp decides).
+#include "common/config.hpp"
+#if RT_HAVE_SSE2
 #define TEXT_EDIT_SSE2 1
 #include <emmintrin.h>
 #else
 #define TEXT_EDIT_SSE2 0
 #endif
-#if TEXT_EDIT_SSE2 && (defined(__GNUC__) || defined(__clang__))
+#if TEXT_EDIT_SSE2 && RT_HAVE_SSSE3_BUILD
 #define TEXT_EDIT_SSSE3 1
 #include <tmmintrin.h>
 #else
@@ -190,7 +189,7 @@ inline constexpr PackTables kPack = [] {
 
 // Whether the processor running the program has SSSE3.
 inline bool processor_has_ssse3() {
-#if defined(__SSSE3__)
+#if RT_TARGET_HAS_SSSE3
   return true;
 #else
   static const bool has = __builtin_cpu_supports("ssse3");

@@ -1,0 +1,48 @@
+#pragma once
+// What the compiler and the processor offer, asked in this one file. Every
+// other file of the project tests the RT_ macros below and never the
+// compiler's or the processor's own.
+//
+//   RT_NOINLINE            a function that is never inlined
+//   RT_RETURN_ADDRESS()    the return address of the current call
+//   RT_HAVE_INT128         1 where the compiler has unsigned __int128
+//   RT_HAVE_SSE2           1 where the target has SSE2 (every x86-64)
+//   RT_HAVE_SSSE3_BUILD    1 where SSSE3 code can be built beside it and
+//                          taken when the processor has it (GCC, Clang)
+//   RT_TARGET_HAS_SSSE3    1 where every processor of the target has SSSE3
+//
+// Defining RT_NO_SIMD for the whole build leaves every SIMD form out, as for
+// a target without them.
+
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#define RT_RETURN_ADDRESS() _ReturnAddress()
+#define RT_NOINLINE __declspec(noinline)
+#else
+#define RT_RETURN_ADDRESS() __builtin_return_address(0)
+#define RT_NOINLINE [[gnu::noinline]]
+#endif
+
+#if defined(__SIZEOF_INT128__)
+#define RT_HAVE_INT128 1
+#else
+#define RT_HAVE_INT128 0
+#endif
+
+#if defined(__SSE2__) && !defined(RT_NO_SIMD)
+#define RT_HAVE_SSE2 1
+#else
+#define RT_HAVE_SSE2 0
+#endif
+
+#if RT_HAVE_SSE2 && (defined(__GNUC__) || defined(__clang__))
+#define RT_HAVE_SSSE3_BUILD 1
+#else
+#define RT_HAVE_SSSE3_BUILD 0
+#endif
+
+#if RT_HAVE_SSE2 && defined(__SSSE3__)
+#define RT_TARGET_HAS_SSSE3 1
+#else
+#define RT_TARGET_HAS_SSSE3 0
+#endif
