@@ -163,19 +163,6 @@ std::size_t format_integer(char* out, std::int32_t v) noexcept {
   return 1 + format_unsigned(out + 1, 0u - static_cast<std::uint32_t>(v));
 }
 
-std::size_t format_runtime_error(char* out, Fault fault, std::uint32_t address) noexcept {
-  constexpr char kTemplate[] = "Runtime error     at 00000000\r\n";
-  static_assert(sizeof kTemplate - 1 == kReportChars);
-  for (std::size_t i = 0; i < kReportChars; ++i) out[i] = kTemplate[i];
-  char digits[kIntegerChars];
-  const std::size_t n = format_integer(digits, code_of(fault));
-  // A code of up to four digits fits the template's blanks; none has more.
-  const std::size_t shown = n < 4 ? n : 4;
-  for (std::size_t i = 0; i < shown; ++i) out[17 - shown + i] = digits[n - shown + i];
-  for (int i = 28; i >= 21; --i, address >>= 4) out[i] = "0123456789ABCDEF"[address & 0xF];
-  return kReportChars;
-}
-
 std::size_t format_real(char* out, double v, int width, int decimals) noexcept {
   const auto field = static_cast<std::size_t>(
       std::clamp(width, 0, static_cast<int>(kRealChars)));

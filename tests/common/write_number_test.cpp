@@ -30,11 +30,6 @@ std::string unsigned_integer(std::uint32_t v) {
   return {buf, rt::format_unsigned(buf, v)};
 }
 
-std::string report(int code, std::uint32_t address) {
-  char buf[rt::kReportChars];
-  return {buf, rt::format_runtime_error(buf, rt::system_fault(code), address)};
-}
-
 TEST(FormatInteger, Extremes) {
   EXPECT_EQ(integer(0), "0");
   EXPECT_EQ(integer(-1), "-1");
@@ -56,20 +51,6 @@ TEST(FormatInteger, AgreesWithPrintf) {
     std::snprintf(ref, sizeof ref, "%u", bits);
     ASSERT_EQ(unsigned_integer(bits), ref);
   }
-}
-
-TEST(RuntimeErrorReport, CodeEndsAtSeventeenthCharacter) {
-  EXPECT_EQ(report(9, 0x0040A1B2u), "Runtime error   9 at 0040A1B2\r\n");
-  EXPECT_EQ(report(28, 0xDEADBEEFu), "Runtime error  28 at DEADBEEF\r\n");
-  EXPECT_EQ(report(106, 0x12u), "Runtime error 106 at 00000012\r\n");
-  char buf[rt::kReportChars];
-  EXPECT_EQ(std::string(buf, rt::format_runtime_error(buf, rt::Fault::invalid_operation, 0x1234u)),
-            "Runtime error 207 at 00001234\r\n");
-  EXPECT_EQ(report(255, 0xFFFFFFFFu), "Runtime error 255 at FFFFFFFF\r\n");
-  const std::string r = report(205, 0xABCDEF01u);
-  EXPECT_EQ(r[16], '5');
-  EXPECT_EQ(r[28], '1');
-  EXPECT_EQ(r.size(), 31u);
 }
 
 // ------------------------------------------------------------ format_real
