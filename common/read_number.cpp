@@ -28,29 +28,22 @@ int saturating_push(int acc, char digit) noexcept {
   return std::min(acc * 10 + (digit - '0'), kCountCap);
 }
 
-// The integers 0 to 10 as extended values, built at compile time: the
-// digits and the factor of the mantissa past 64 bits, with no conversion
-// per digit.
-constexpr Extended small_integer(unsigned n) noexcept {
-  if (n == 0) return Extended();
-  const int top = std::bit_width(n) - 1;
-  return Extended::from_bits(static_cast<std::uint16_t>(0x3FFF + top), std::uint64_t{n} << (63 - top));
-}
-
-constexpr Extended kDigitValues[] = {small_integer(0), small_integer(1), small_integer(2), small_integer(3),
-                                     small_integer(4), small_integer(5), small_integer(6), small_integer(7),
-                                     small_integer(8), small_integer(9)};
-constexpr Extended kTen = small_integer(10);
-
-// v * 10 + the digit c.
-Extended push_digit(Extended v, char c) noexcept { return v * kTen + kDigitValues[c - '0']; }
-
 // Any 64-bit integer, exactly.
-Extended from_integer(std::uint64_t v) noexcept {
+constexpr Extended from_integer(std::uint64_t v) noexcept {
   if (v == 0) return Extended();
   const int zeros = std::countl_zero(v);
   return Extended::from_bits(static_cast<std::uint16_t>(0x3FFF + 63 - zeros), v << zeros);
 }
+
+// The digits and the factor of the mantissa past 64 bits, built at compile
+// time, with no conversion per digit.
+constexpr Extended kDigitValues[] = {from_integer(0), from_integer(1), from_integer(2), from_integer(3),
+                                     from_integer(4), from_integer(5), from_integer(6), from_integer(7),
+                                     from_integer(8), from_integer(9)};
+constexpr Extended kTen = from_integer(10);
+
+// v * 10 + the digit c.
+Extended push_digit(Extended v, char c) noexcept { return v * kTen + kDigitValues[c - '0']; }
 
 // ------------------------------------------------------------ powers of ten
 //

@@ -145,14 +145,12 @@ std::size_t pad_to_width(char* out, const char* text, std::size_t len,
 
 std::size_t format_unsigned(char* out, std::uint32_t v) noexcept { return format_decimal(out, v); }
 
+// The digits are counted first and then written in place from the last,
+// with no copy between buffers.
 std::size_t format_decimal(char* out, std::uint64_t v) noexcept {
-  char digits[20];
-  std::size_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  for (std::size_t i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
+  std::size_t n = 1;
+  for (std::uint64_t rest = v; rest >= 10; rest /= 10) ++n;
+  for (std::size_t i = n; i-- > 0; v /= 10) out[i] = static_cast<char>('0' + v % 10);
   return n;
 }
 

@@ -39,6 +39,15 @@ TEST(FormatInteger, Extremes) {
   EXPECT_EQ(unsigned_integer(0), "0");
   EXPECT_EQ(unsigned_integer(4294967295u), "4294967295");
   EXPECT_EQ(unsigned_integer(2147483648u), "2147483648");
+  const auto decimal = [](std::uint64_t v) {
+    char buf[20];
+    return std::string(buf, rt::format_decimal(buf, v));
+  };
+  EXPECT_EQ(decimal(9), "9");
+  EXPECT_EQ(decimal(10), "10");
+  EXPECT_EQ(decimal(9999999999999999999u), "9999999999999999999");
+  EXPECT_EQ(decimal(10000000000000000000u), "10000000000000000000");
+  EXPECT_EQ(decimal(~std::uint64_t{0}), "18446744073709551615");
 }
 
 TEST(FormatInteger, AgreesWithPrintf) {
