@@ -87,7 +87,7 @@ void increment(std::string& digits) {
 // than 1074.
 std::string reference(double v, int width, int decimals) {
   std::string text;
-  if (std::signbit(v)) text = "-";
+  if (std::signbit(v)) text.push_back('-');
   int e = 0;
   std::frexp(v, &e);
   const int exact_decimals = std::clamp(53 - e, 20, 1074);
@@ -112,7 +112,10 @@ std::string reference(double v, int width, int decimals) {
   }
   const std::size_t out_int = out.size() - static_cast<std::size_t>(decimals);
   text += out.substr(0, out_int);
-  if (decimals > 0) text += "." + out.substr(out_int);
+  if (decimals > 0) {
+    text.push_back('.');
+    text.append(out, out_int);
+  }
   if (text.size() < static_cast<std::size_t>(width)) {
     text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
   }
