@@ -255,6 +255,13 @@ TEST(ParseReal, ValueIsBuiltFromExactPowersOfTen) {
   // 19 digits stay exact in extended precision, where a double loses them.
   EXPECT_TRUE(has_bits(rt::parse_real("9007199254740993"), 0x4034, 0x8000000000000400));
   EXPECT_TRUE(has_bits(rt::parse_real("1234567890123456789"), 0x403B, 0x891087A3EF4C08A8));
+  // Where the digits pass 2^64 the steps round: ties to even.
+  EXPECT_TRUE(has_bits(rt::parse_real("18446744073709551615"), 0x403E, 0xFFFFFFFFFFFFFFFF));
+  EXPECT_TRUE(has_bits(rt::parse_real("18446744073709551616"), 0x403F, 0x8000000000000000));
+  EXPECT_TRUE(has_bits(rt::parse_real("18446744073709551617"), 0x403F, 0x8000000000000000));
+  EXPECT_TRUE(has_bits(rt::parse_real("1844674407370955161.9"), 0x403B, 0xCCCCCCCCCCCCCCD0));  // (2^64 + 4) / 10
+  EXPECT_TRUE(has_bits(rt::parse_real("18446744073709551619"), 0x403F, 0x8000000000000002));
+  EXPECT_TRUE(has_bits(rt::parse_real("184467440737095516190"), 0x4042, 0xA000000000000002));
 }
 
 // 10^k computed exactly, in 32-bit limbs, and rounded to 64 bits, ties to
