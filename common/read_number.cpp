@@ -49,10 +49,11 @@ Extended push_digit(Extended v, char c) noexcept { return v * kTen + kDigitValue
 //
 // 10^k = 5^k * 2^k, and with k = 27 j + r, 5^k = 5^(27 j) * 5^r. 5^r is below
 // 2^63 and exact; kCoarse holds the leading 128 bits of each 5^(27 j), cut
-// (not rounded), with the place of its leading bit. Their product is 5^k cut
-// short by less than 2 * 5^r units of its lowest bit, which leaves more than
-// 60 bits between it and any rounding boundary of 64 bits unless 5^k's own
-// bits came that close to one: for no k up to 4932 do they, which the tests
+// (not rounded), with the place of its leading bit. Their product, of 191
+// or 192 bits, falls short of 5^k by less than 2 * 5^r < 2^64 units of its
+// lowest bit, while the 64 bits kept begin 127 or 128 bits above it: the
+// product rounds as 5^k does unless 5^k's bits below the kept ones lie
+// within 2^-63 units of one half. For no k up to 4932 do they, which the tests
 // check for every k against 10^k computed exactly.
 
 constexpr int kLargestPower = 4932;  // 10^4933 is past the extended range
