@@ -1,18 +1,57 @@
-// Write real: the fixed-point text of doubles, for the values ratiosum
-// writes (below 10 in magnitude, six decimals) and for the long texts of
-// large magnitudes.
+// Read real: the extended value of answers, short ones as typed and long
+// ones of 17 to 20 digits. Write real: the fixed-point text of doubles, for
+// the values ratiosum writes (below 10 in magnitude, six decimals) and for
+// the long texts of large magnitudes.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "bench/source.hpp"
+#include "common/read_number.hpp"
 #include "common/write_number.hpp"
 
 namespace {
 
 constexpr std::size_t kValues = 1 << 16;
+
+// Answers of `digits` random digits (the first not zero) with a point after
+// the first and an exponent from -max_exponent to max_exponent.
+std::vector<std::string> answers(int min_digits, int max_digits, int max_exponent) {
+  auto gen = bench::generator();
+  std::uniform_int_distribution<int> length(min_digits, max_digits);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::uniform_int_distribution<int> exponent(-max_exponent, max_exponent);
+  std::vector<std::string> words(kValues);
+  for (std::string& w : words) {
+    const int n = length(gen);
+    w = std::to_string(1 + digit(gen) % 9);
+    if (n > 1) w += '.';
+    for (int i = 1; i < n; ++i) w += static_cast<char>('0' + digit(gen));
+    w += 'e' + std::to_string(exponent(gen));
+  }
+  return words;
+}
+
+void parse_all(benchmark::State& state, const std::vector<std::string>& words) {
+  for (auto _ : state) {
+    for (const std::string& w : words) benchmark::DoNotOptimize(rt::parse_real(w));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * words.size()));
+}
+
+// Answers as typed: one to six digits, exponents within a double's range.
+void BM_ParseReal_Short(benchmark::State& state) { parse_all(state, answers(1, 6, 300)); }
+BENCHMARK(BM_ParseReal_Short);
+
+void BM_ParseReal_Digits17to20(benchmark::State& state) { parse_all(state, answers(17, 20, 300)); }
+BENCHMARK(BM_ParseReal_Digits17to20);
+
+// The whole range of the powers, up to 4932.
+void BM_ParseReal_LargePowers(benchmark::State& state) { parse_all(state, answers(1, 20, 4900)); }
+BENCHMARK(BM_ParseReal_LargePowers);
 
 std::vector<double> values_between(double low, double high) {
   auto gen = bench::generator();

@@ -1,5 +1,6 @@
 #include "common/console.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -15,10 +16,27 @@ namespace {
 constexpr std::size_t kIntegerWord = 32;
 constexpr std::size_t kRealWord = 64;
 
+// The report: "Runtime error", the fault's code right-aligned so that its
+// last digit is the 17th character, " at ", the address as eight upper-case
+// hexadecimal digits, CR LF.
+constexpr char kReportTemplate[] = "Runtime error     at 00000000\r\n";
+constexpr std::size_t kReportChars = sizeof kReportTemplate - 1;
+
+std::size_t format_report(char* out, Fault fault, std::uint32_t address) noexcept {
+  std::copy_n(kReportTemplate, kReportChars, out);
+  // A code has three digits at most (it is one byte).
+  for (unsigned code = static_cast<std::uint8_t>(code_of(fault)), i = 16;; --i, code /= 10) {
+    out[i] = static_cast<char>('0' + code % 10);
+    if (code < 10) break;
+  }
+  for (int i = 28; i >= 21; --i, address >>= 4) out[i] = "0123456789ABCDEF"[address & 0xF];
+  return kReportChars;
+}
+
 // Writes what is pending, the report, and ends the process with the code.
 [[noreturn]] void report(Output& out, Fault fault, CallSite here) {
   out.flush();
-  out.commit(format_runtime_error(out.reserve(kReportChars), fault, here.offset()));
+  out.commit(format_report(out.reserve(kReportChars), fault, here.offset()));
   out.flush();
   platform::exit_now(code_of(fault));
 }

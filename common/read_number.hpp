@@ -24,14 +24,15 @@ Result<std::int32_t> parse_integer(std::string_view word) noexcept;
 //
 // The value is built in extended precision: every mantissa digit is
 // accumulated as v * 10 + digit, then with p = exponent - digits after the
-// point the result is v * 10^p (or v / 10^-p), 10^k taken by square and
-// multiply. p >= 5120 gives infinity and p <= -5120 gives zero, both with
-// the word's sign; a mantissa of zeros only is a signed zero whatever p is.
-// Only the 5120 limit yields an infinity: a smaller p whose value passes the
-// extended range gives the largest finite extended value with the word's
-// sign, so that round_to_double reports it like any value too large for a
-// double. The result is bit for bit what the x87 unit computes in the same
-// steps.
+// point the result is v * 10^p (or v / 10^-p), where 10^k is the extended
+// value nearest to it (ties to even), rounded once, and infinity for k past
+// the extended range (4933 and more). p >= 5120 gives infinity and
+// p <= -5120 gives zero, both with the word's sign; a mantissa of zeros only
+// is a signed zero whatever p is. Only the 5120 limit yields an infinity: a
+// smaller p whose value passes the extended range gives the largest finite
+// extended value with the word's sign, so that round_to_double reports it
+// like any value too large for a double. The result is bit for bit what the
+// x87 unit computes in the same steps from that power.
 Result<Extended> parse_real(std::string_view word) noexcept;
 
 }  // namespace rt

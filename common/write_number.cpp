@@ -145,14 +145,12 @@ std::size_t pad_to_width(char* out, const char* text, std::size_t len,
 
 std::size_t format_unsigned(char* out, std::uint32_t v) noexcept { return format_decimal(out, v); }
 
+// The digits are counted first and then written in place from the last,
+// with no copy between buffers.
 std::size_t format_decimal(char* out, std::uint64_t v) noexcept {
-  char digits[20];
-  std::size_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  for (std::size_t i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
+  std::size_t n = 1;
+  for (std::uint64_t rest = v; rest >= 10; rest /= 10) ++n;
+  for (std::size_t i = n; i-- > 0; v /= 10) out[i] = static_cast<char>('0' + v % 10);
   return n;
 }
 
@@ -161,19 +159,6 @@ std::size_t format_integer(char* out, std::int32_t v) noexcept {
   out[0] = '-';
   // The magnitude in unsigned arithmetic, so the most negative value is fine.
   return 1 + format_unsigned(out + 1, 0u - static_cast<std::uint32_t>(v));
-}
-
-std::size_t format_runtime_error(char* out, Fault fault, std::uint32_t address) noexcept {
-  constexpr char kTemplate[] = "Runtime error     at 00000000\r\n";
-  static_assert(sizeof kTemplate - 1 == kReportChars);
-  for (std::size_t i = 0; i < kReportChars; ++i) out[i] = kTemplate[i];
-  char digits[kIntegerChars];
-  const std::size_t n = format_integer(digits, code_of(fault));
-  // A code of up to four digits fits the template's blanks; none has more.
-  const std::size_t shown = n < 4 ? n : 4;
-  for (std::size_t i = 0; i < shown; ++i) out[17 - shown + i] = digits[n - shown + i];
-  for (int i = 28; i >= 21; --i, address >>= 4) out[i] = "0123456789ABCDEF"[address & 0xF];
-  return kReportChars;
 }
 
 std::size_t format_real(char* out, double v, int width, int decimals) noexcept {

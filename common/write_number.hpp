@@ -1,13 +1,10 @@
 #pragma once
-// How a number is written: the decimal text of integers, the fixed-point
-// text of reals, and the text of the run-time error report, each written
-// into a caller's buffer. Nothing is written past the returned count and no
+// How a number is written: the decimal text of integers and the fixed-point
+// text of reals, each written into a caller's buffer. Nothing is written past the returned count and no
 // terminating zero is added.
 
 #include <cstddef>
 #include <cstdint>
-
-#include "common/faults.hpp"
 
 namespace rt {
 
@@ -42,11 +39,5 @@ inline constexpr std::size_t kRealChars = 400;
 //
 // out needs room for kRealChars. Returns the number of characters.
 std::size_t format_real(char* out, double v, int width, int decimals) noexcept;
-
-// The run-time error report: "Runtime error", the fault's code right-aligned
-// so that its last digit is the 17th character, " at ", the address as eight
-// upper-case hexadecimal digits, CR LF.
-inline constexpr std::size_t kReportChars = 31;
-std::size_t format_runtime_error(char* out, Fault fault, std::uint32_t address) noexcept;
 
 }  // namespace rt

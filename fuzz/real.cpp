@@ -16,9 +16,9 @@
 //   not all zeros; at -5120 or less it stores as zero. Never a NaN.
 // - Where the compiler's long double is the x87 80-bit format, the extended
 //   value has the bits the unit gives in the same steps: the digits
-//   accumulated as v * 10 + digit, then v * 10^p or v / 10^-p with 10^k by
-//   square and multiply, the largest finite value for a product past the
-//   range below the 5120 limit.
+//   accumulated as v * 10 + digit, then v * 10^p or v / 10^-p with 10^k the
+//   nearest long double (as strtold reads it), the largest finite value for
+//   a product past the range below the 5120 limit.
 
 #include <bit>
 #include <cerrno>

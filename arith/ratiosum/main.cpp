@@ -2,8 +2,8 @@
 //   ratio(1.2, S) + ratio(T, S) - ratio(2*S - 1, S*T)
 // with six decimals, the arithmetic in extended precision.
 
+#include "common/checked_real.hpp"
 #include "common/console.hpp"
-#include "common/fpu.hpp"
 
 using rt::divide;
 using rt::Extended;

@@ -172,6 +172,43 @@ TEST(EndOfRun, RefusedFinalWriteEndsWithTheSystemCode) {
   ::close(full);
 }
 
+// The report after what is pending: the code's last digit the 17th
+// character, the address of the call site relative to the program's image
+// as the 29th to 21st.
+TEST(RuntimeErrorReport, CodeAndAddressStandInTheirColumns) {
+  struct Case {
+    rt::Fault fault;
+    std::uint32_t offset;
+    const char* text;
+  };
+  const Case cases[] = {
+      {rt::system_fault(9), 0x0040A1B2u, "Runtime error   9 at 0040A1B2\r\n"},
+      {rt::system_fault(28), 0xDEADBEEFu, "Runtime error  28 at DEADBEEF\r\n"},
+      {rt::Fault::malformed_number, 0x12u, "Runtime error 106 at 00000012\r\n"},
+      {rt::Fault::invalid_operation, 0x1234u, "Runtime error 207 at 00001234\r\n"},
+      {rt::system_fault(255), 0xFFFFFFFFu, "Runtime error 255 at FFFFFFFF\r\n"},
+      {rt::system_fault(256), 0u, "Runtime error   1 at 00000000\r\n"},
+  };
+  // The address whose offset in the image is c.offset: only the low 32 bits
+  // of an address count.
+  const std::uint32_t image_start = 0u - rt::platform::image_offset(nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const auto* address = reinterpret_cast<const void*>(std::uintptr_t{image_start + c.offset});
+    const int status = exit_status(out[1], [&] {
+      rt::write("Vvedite S: ");
+      rt::writeln("pending");
+      rt::fail(c.fault, rt::CallSite(address));
+    });
+    ::close(out[1]);
+    EXPECT_EQ(status, rt::code_of(c.fault));
+    EXPECT_EQ(read_all(out[0]), std::string("Vvedite S: pending\r\n") + c.text);
+    ::close(out[0]);
+  }
+}
+
 // The address space this process has mapped now, in bytes.
 std::uint64_t mapped_now() {
   unsigned long pages = 0;

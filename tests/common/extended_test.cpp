@@ -161,20 +161,94 @@ int relations(Extended a, Extended b) {
                                        << " is not " << high << ':' << low;
 }
 
-// The test build with RT_EXTENDED_PORTABLE really runs the halves.
-TEST(Wide, FormOfThisBuild) {
-#if defined(RT_EXTENDED_PORTABLE) || !RT_HAVE_INT128
-  EXPECT_FALSE(rt::wide::kNative);
-#else
-  EXPECT_TRUE(rt::wide::kNative);
+// The portable and, where the compiler has a 128-bit integer, the native
+// multiply and divide: every check below runs on each form there is.
+struct WideForm {
+  const char* name;
+  rt::wide::Wide (*multiply)(std::uint64_t, std::uint64_t);
+  std::uint64_t (*divide)(rt::wide::Wide, std::uint64_t, std::uint64_t&);
+};
+
+const WideForm kWideForms[] = {
+    {"portable", [](std::uint64_t a, std::uint64_t b) { return rt::wide::multiply_portable(a, b); },
+     [](rt::wide::Wide w, std::uint64_t d, std::uint64_t& r) { return rt::wide::divide_portable(w, d, r); }},
+#if RT_HAVE_INT128
+    {"native", [](std::uint64_t a, std::uint64_t b) { return rt::wide::multiply_native(a, b); },
+     [](rt::wide::Wide w, std::uint64_t d, std::uint64_t& r) { return rt::wide::divide_native(w, d, r); }},
 #endif
+};
+
+TEST(Wide, MultiplyCarriesBetweenTheHalves) {
+  for (const WideForm& form : kWideForms) {
+    SCOPED_TRACE(form.name);
+    EXPECT_TRUE(same_wide(form.multiply(kOnes, kOnes), kOnes - 1, 1));
+    EXPECT_TRUE(same_wide(form.multiply((std::uint64_t{1} << 32) + 1, (std::uint64_t{1} << 32) - 1), 0, kOnes));
+    EXPECT_TRUE(same_wide(form.multiply(0xFFFFFFFF, 0xFFFFFFFF00000000), 0xFFFFFFFE, 0x0000000100000000));
+    EXPECT_TRUE(same_wide(form.multiply(0, kOnes), 0, 0));
+    EXPECT_TRUE(same_wide(form.multiply(kTop, 2), 1, 0));
+  }
 }
 
-TEST(Wide, CarriesBetweenTheHalves) {
+TEST(Wide, DivideGivesQuotientAndRemainder) {
+  for (const WideForm& form : kWideForms) {
+    SCOPED_TRACE(form.name);
+    using rt::wide::make;
+    std::uint64_t rest = 0;
+    EXPECT_EQ(form.divide(make(1, 0), 3, rest), 0x5555555555555555u);
+    EXPECT_EQ(rest, 1u);
+    // The largest quotient: d * 2^64 - 1 = d * (2^64 - 1) + d - 1, where the
+    // partial remainder outgrows 64 bits on every step.
+    const std::uint64_t d = kTop | 5;
+    EXPECT_EQ(form.divide(make(d - 1, kOnes), d, rest), kOnes);
+    EXPECT_EQ(rest, d - 1);
+    EXPECT_EQ(form.divide(make(0, 1000), 7, rest), 142u);
+    EXPECT_EQ(rest, 6u);
+  }
+}
+
+// The two forms against each other, and the product against the division
+// that undoes it, on operands of every size: random bits cut to a random
+// width, with the values next to the powers of two among them.
+TEST(Wide, FormsAgreeOnGeneratedOperands) {
+  std::mt19937_64 gen(128);
+  auto operand = [&gen]() -> std::uint64_t {
+    const int width = static_cast<int>(gen() % 65);
+    const std::uint64_t bits = width == 64 ? gen() : gen() & ((std::uint64_t{1} << width) - 1);
+    switch (gen() % 4) {
+      case 0: return width == 0 ? 0 : std::uint64_t{1} << (width - 1);
+      case 1: return width == 64 ? kOnes : (std::uint64_t{1} << width) - 1;
+      default: return bits;
+    }
+  };
+  for (int n = 0; n < 200000; ++n) {
+    const std::uint64_t a = operand(), b = operand(), c = operand();
+    const rt::wide::Wide p = kWideForms[0].multiply(a, b);
+    for (const WideForm& form : kWideForms) {
+      ASSERT_EQ(form.multiply(a, b), p) << form.name << ' ' << a << " * " << b;
+    }
+    if (b == 0) continue;
+    // a * b + c % b is below b * 2^64, so the quotient fits.
+    const std::uint64_t extra = c % b;
+    const rt::wide::Wide dividend = rt::wide::add(p, rt::wide::make(0, extra));
+    for (const WideForm& form : kWideForms) {
+      std::uint64_t rest = 0;
+      ASSERT_EQ(form.divide(dividend, b, rest), a) << form.name << ' ' << a << " * " << b << " + " << extra;
+      ASSERT_EQ(rest, extra) << form.name;
+    }
+    // And a dividend of any high half below the divisor.
+    const rt::wide::Wide any = rt::wide::make(a % b, c);
+    std::uint64_t want_rest = 0;
+    const std::uint64_t want = kWideForms[0].divide(any, b, want_rest);
+    for (const WideForm& form : kWideForms) {
+      std::uint64_t rest = 0;
+      ASSERT_EQ(form.divide(any, b, rest), want) << form.name;
+      ASSERT_EQ(rest, want_rest) << form.name;
+    }
+  }
+}
+
+TEST(Wide, AddSubtractAndShiftCarryBetweenTheHalves) {
   using namespace rt::wide;
-  EXPECT_TRUE(same_wide(multiply(kOnes, kOnes), kOnes - 1, 1));
-  EXPECT_TRUE(same_wide(multiply((std::uint64_t{1} << 32) + 1, (std::uint64_t{1} << 32) - 1), 0, kOnes));
-  EXPECT_TRUE(same_wide(multiply(0xFFFFFFFF, 0xFFFFFFFF00000000), 0xFFFFFFFE, 0x0000000100000000));
   EXPECT_TRUE(same_wide(add(make(0, kOnes), make(0, 1)), 1, 0));
   EXPECT_TRUE(same_wide(add(make(kOnes, kOnes), make(0, 1)), 0, 0));
   EXPECT_TRUE(same_wide(subtract(make(1, 0), make(0, 1)), 0, kOnes));
@@ -186,20 +260,6 @@ TEST(Wide, CarriesBetweenTheHalves) {
   EXPECT_EQ(leading_zeros(make(0, 1)), 127);
   EXPECT_EQ(leading_zeros(make(1, 0)), 63);
   EXPECT_EQ(leading_zeros(make(0, 0)), 128);
-}
-
-TEST(Wide, DivideGivesQuotientAndRemainder) {
-  using namespace rt::wide;
-  std::uint64_t rest = 0;
-  EXPECT_EQ(divide(make(1, 0), 3, rest), 0x5555555555555555u);
-  EXPECT_EQ(rest, 1u);
-  // The largest quotient: d * 2^64 - 1 = d * (2^64 - 1) + d - 1, where the
-  // partial remainder outgrows 64 bits on every step.
-  const std::uint64_t d = kTop | 5;
-  EXPECT_EQ(divide(make(d - 1, kOnes), d, rest), kOnes);
-  EXPECT_EQ(rest, d - 1);
-  EXPECT_EQ(divide(make(0, 1000), 7, rest), 142u);
-  EXPECT_EQ(rest, 6u);
 }
 
 TEST(Wide, ShiftRightJamKeepsTheLostBitsInTheLowest) {

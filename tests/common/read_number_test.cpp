@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -254,6 +255,49 @@ TEST(ParseReal, ValueIsBuiltFromExactPowersOfTen) {
   // 19 digits stay exact in extended precision, where a double loses them.
   EXPECT_TRUE(has_bits(rt::parse_real("9007199254740993"), 0x4034, 0x8000000000000400));
   EXPECT_TRUE(has_bits(rt::parse_real("1234567890123456789"), 0x403B, 0x891087A3EF4C08A8));
+  // Where the digits pass 2^64 the steps round: ties to even.
+  EXPECT_TRUE(has_bits(rt::parse_real("18446744073709551615"), 0x403E, 0xFFFFFFFFFFFFFFFF));
+  EXPECT_TRUE(has_bits(rt::parse_real("18446744073709551616"), 0x403F, 0x8000000000000000));
+  EXPECT_TRUE(has_bits(rt::parse_real("18446744073709551617"), 0x403F, 0x8000000000000000));
+  EXPECT_TRUE(has_bits(rt::parse_real("1844674407370955161.9"), 0x403B, 0xCCCCCCCCCCCCCCD0));  // (2^64 + 4) / 10
+  EXPECT_TRUE(has_bits(rt::parse_real("18446744073709551619"), 0x403F, 0x8000000000000002));
+  EXPECT_TRUE(has_bits(rt::parse_real("184467440737095516190"), 0x4042, 0xA000000000000002));
+}
+
+// 10^k computed exactly, in 32-bit limbs, and rounded to 64 bits, ties to
+// even: the bits "1e<k>" must read as, for every power up to the last in
+// the extended range. "1e4933" is past it.
+TEST(ParseReal, EveryPowerOfTenIsTheNearestExtendedValue) {
+  std::vector<std::uint32_t> limbs{1};  // 10^k, lowest limb first
+  for (int k = 0; k <= 4932; ++k) {
+    const int top = std::bit_width(limbs.back());
+    const int bits = static_cast<int>(limbs.size() - 1) * 32 + top;
+    auto bit = [&limbs](int i) { return (limbs[static_cast<std::size_t>(i / 32)] >> (i % 32)) & 1; };
+    std::uint64_t significand = 0;
+    for (int i = bits - 1; i >= std::max(bits - 64, 0); --i) significand = significand << 1 | bit(i);
+    if (bits < 64) significand <<= 64 - bits;
+    int exponent = bits - 1;
+    if (bits > 64) {
+      const bool half = bit(bits - 65) != 0;
+      bool sticky = false;
+      for (int i = bits - 66; i >= 0 && !sticky; --i) sticky = bit(i) != 0;
+      if (half && (sticky || (significand & 1) != 0) && ++significand == 0) {
+        significand = std::uint64_t{1} << 63;
+        ++exponent;
+      }
+    }
+    ASSERT_TRUE(has_bits(rt::parse_real("1e" + std::to_string(k)), static_cast<std::uint16_t>(0x3FFF + exponent),
+                         significand))
+        << "10^" << k;
+    std::uint64_t carry = 0;
+    for (std::uint32_t& limb : limbs) {
+      const std::uint64_t v = std::uint64_t{limb} * 10 + carry;
+      limb = static_cast<std::uint32_t>(v);
+      carry = v >> 32;
+    }
+    if (carry != 0) limbs.push_back(static_cast<std::uint32_t>(carry));
+  }
+  EXPECT_TRUE(has_bits(rt::parse_real("1e4933"), 0x7FFE, 0xFFFFFFFFFFFFFFFF));
 }
 
 TEST(ParseReal, ZerosInfinitiesAndTheLargestValue) {
@@ -265,7 +309,7 @@ TEST(ParseReal, ZerosInfinitiesAndTheLargestValue) {
   EXPECT_TRUE(has_bits(rt::parse_real("-1e5120"), 0xFFFF, 0x8000000000000000));
   EXPECT_TRUE(has_bits(rt::parse_real("1e5000"), 0x7FFE, 0xFFFFFFFFFFFFFFFF));
   EXPECT_TRUE(has_bits(rt::parse_real("-1e4933"), 0xFFFE, 0xFFFFFFFFFFFFFFFF));
-  EXPECT_TRUE(has_bits(rt::parse_real("1e4932"), 0x7FFE, 0xD72CB2A95C7EF6A0));  // still in range
+  EXPECT_TRUE(has_bits(rt::parse_real("1e4932"), 0x7FFE, 0xD72CB2A95C7EF6CD));  // still in range
 }
 
 TEST(ParseReal, RejectsEverythingElse) {
@@ -326,6 +370,33 @@ TEST(ParseReal, StoredValueIsWithinOneUlpOfCorrectRounding) {
     ASSERT_TRUE(within_one_ulp(s.value, want)) << w;
     ASSERT_EQ(s.code, std::isinf(s.value) ? 205 : 0) << w;
   }
+}
+
+// Long answers of 17 to 20 digits whose value lies among the normal
+// doubles store as the correctly rounded double, save where the rule's own
+// roundings decide otherwise: the extended value has up to three of them
+// (the mantissa past 2^64, the power, the product or quotient), so it may
+// land on, or two units from, a point halfway between two doubles and then
+// round the other way.
+TEST(ParseReal, LongAnswersStoreAsTheCorrectlyRoundedDouble) {
+  EXPECT_EQ(read_and_store("37233106324274633e-33").value, std::strtod("37233106324274633e-33", nullptr));
+  std::mt19937_64 gen(1720);
+  int halfway = 0;
+  for (int n = 0; n < 300000; ++n) {
+    const int digits = 17 + static_cast<int>(gen() % 4);
+    std::string w(1, static_cast<char>('1' + gen() % 9));
+    for (int i = 1; i < digits; ++i) w += static_cast<char>('0' + gen() % 10);
+    w += 'e' + std::to_string(static_cast<int>(gen() % 601) - 300 - digits);
+    const rt::Extended x = rt::parse_real(w).value;
+    const int below_double = static_cast<int>(x.significand() & 0x7FF);
+    if (std::abs(below_double - 0x400) <= 2) {
+      ++halfway;
+      continue;
+    }
+    ASSERT_EQ(read_and_store(w).value, std::strtod(w.c_str(), nullptr)) << w;
+  }
+  // Five patterns of the eleven bits below a double's are passed over.
+  EXPECT_LT(halfway, 300000 / 200);
 }
 
 #if RT_HAVE_X87

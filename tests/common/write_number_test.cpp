@@ -30,11 +30,6 @@ std::string unsigned_integer(std::uint32_t v) {
   return {buf, rt::format_unsigned(buf, v)};
 }
 
-std::string report(int code, std::uint32_t address) {
-  char buf[rt::kReportChars];
-  return {buf, rt::format_runtime_error(buf, rt::system_fault(code), address)};
-}
-
 TEST(FormatInteger, Extremes) {
   EXPECT_EQ(integer(0), "0");
   EXPECT_EQ(integer(-1), "-1");
@@ -44,6 +39,15 @@ TEST(FormatInteger, Extremes) {
   EXPECT_EQ(unsigned_integer(0), "0");
   EXPECT_EQ(unsigned_integer(4294967295u), "4294967295");
   EXPECT_EQ(unsigned_integer(2147483648u), "2147483648");
+  const auto decimal = [](std::uint64_t v) {
+    char buf[20];
+    return std::string(buf, rt::format_decimal(buf, v));
+  };
+  EXPECT_EQ(decimal(9), "9");
+  EXPECT_EQ(decimal(10), "10");
+  EXPECT_EQ(decimal(9999999999999999999u), "9999999999999999999");
+  EXPECT_EQ(decimal(10000000000000000000u), "10000000000000000000");
+  EXPECT_EQ(decimal(~std::uint64_t{0}), "18446744073709551615");
 }
 
 TEST(FormatInteger, AgreesWithPrintf) {
@@ -56,20 +60,6 @@ TEST(FormatInteger, AgreesWithPrintf) {
     std::snprintf(ref, sizeof ref, "%u", bits);
     ASSERT_EQ(unsigned_integer(bits), ref);
   }
-}
-
-TEST(RuntimeErrorReport, CodeEndsAtSeventeenthCharacter) {
-  EXPECT_EQ(report(9, 0x0040A1B2u), "Runtime error   9 at 0040A1B2\r\n");
-  EXPECT_EQ(report(28, 0xDEADBEEFu), "Runtime error  28 at DEADBEEF\r\n");
-  EXPECT_EQ(report(106, 0x12u), "Runtime error 106 at 00000012\r\n");
-  char buf[rt::kReportChars];
-  EXPECT_EQ(std::string(buf, rt::format_runtime_error(buf, rt::Fault::invalid_operation, 0x1234u)),
-            "Runtime error 207 at 00001234\r\n");
-  EXPECT_EQ(report(255, 0xFFFFFFFFu), "Runtime error 255 at FFFFFFFF\r\n");
-  const std::string r = report(205, 0xABCDEF01u);
-  EXPECT_EQ(r[16], '5');
-  EXPECT_EQ(r[28], '1');
-  EXPECT_EQ(r.size(), 31u);
 }
 
 // ------------------------------------------------------------ format_real
@@ -97,7 +87,7 @@ void increment(std::string& digits) {
 // than 1074.
 std::string reference(double v, int width, int decimals) {
   std::string text;
-  if (std::signbit(v)) text = "-";
+  if (std::signbit(v)) text.push_back('-');
   int e = 0;
   std::frexp(v, &e);
   const int exact_decimals = std::clamp(53 - e, 20, 1074);
@@ -122,7 +112,10 @@ std::string reference(double v, int width, int decimals) {
   }
   const std::size_t out_int = out.size() - static_cast<std::size_t>(decimals);
   text += out.substr(0, out_int);
-  if (decimals > 0) text += "." + out.substr(out_int);
+  if (decimals > 0) {
+    text.push_back('.');
+    text.append(out, out_int);
+  }
   if (text.size() < static_cast<std::size_t>(width)) {
     text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
   }

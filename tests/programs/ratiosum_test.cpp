@@ -72,6 +72,17 @@ INSTANTIATE_TEST_SUITE_P(
                       Failure{"1e309\n1\n", "Vvedite S: ", 205}, Failure{"-1e309\n", "Vvedite S: ", 205},
                       Failure{"1\n1e309\n", "Vvedite S: Vvedite T: ", 205},
                       Failure{"1e308\n1\n", "Vvedite S: Vvedite T: ", 205},  // 2*S - 1 overflows
+                      // At the edge of the doubles: past the point halfway from the largest
+                      // double to 2^1024 a value stores as an overflow; below it, S is the
+                      // largest double and 2*S - 1 overflows after T. The extended value of the
+                      // first two lands on that point, where the exact one lies just below it.
+                      Failure{"1797693134862315807937289714053034150799341327100378269359e251\n1\n", "Vvedite S: ", 205},
+                      Failure{"-1797693134862315807937289714053034150799341327100378269359e251\n", "Vvedite S: ", 205},
+                      Failure{"17976931348623158079e289\n1\n", "Vvedite S: ", 205},
+                      Failure{"17976931348623158078e289\n1\n", "Vvedite S: Vvedite T: ", 205},
+                      Failure{"1.7976931348623159e308\n1\n", "Vvedite S: ", 205},
+                      Failure{"1.7976931348623158e308\n1\n", "Vvedite S: Vvedite T: ", 205},
+                      Failure{"1797693134862315807e290\n1\n", "Vvedite S: Vvedite T: ", 205},
                       Failure{"1e9999\n1\n", "Vvedite S: Vvedite T: ", 207},
                       Failure{"-1e9999\n0\n", "Vvedite S: Vvedite T: ", 207},
                       Failure{"1\n1e9999\n", "Vvedite S: Vvedite T: ", 207}));

@@ -8,9 +8,12 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/extended.hpp"
 
@@ -51,19 +54,18 @@ inline bool same_bits(rt::Extended got, long double want) {
 
 // A real answer's value built on the unit in the steps read real takes: the
 // decimal digits of the mantissa accumulated as v * 10 + digit, then
-// v * 10^power or v / 10^-power, 10^k by square and multiply. A power of
-// 5120 or more gives infinity, -5120 or less zero, and a product past the
-// range below the limit the largest finite value; a mantissa of zeros is
-// zero. The sign comes last.
+// v * 10^power or v / 10^-power, 10^k the long double nearest to it as
+// strtold reads "1e<k>" (infinity past the range). A power of 5120 or more
+// gives infinity, -5120 or less zero, and a product past the range below the
+// limit the largest finite value; a mantissa of zeros is zero. The sign
+// comes last.
 inline long double x87_power_of_ten(int k) {
-  long double result = 1.0L;
-  long double base = 10.0L;
-  for (;;) {
-    if (k & 1) result *= base;
-    k >>= 1;
-    if (k == 0) return result;
-    base *= base;
-  }
+  static const std::vector<long double> powers = [] {
+    std::vector<long double> t(5120);
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = std::strtold(("1e" + std::to_string(i)).c_str(), nullptr);
+    return t;
+  }();
+  return powers[static_cast<std::size_t>(k)];
 }
 
 inline long double x87_real(bool negative, std::string_view digits, long long power) {

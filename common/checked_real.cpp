@@ -1,4 +1,4 @@
-#include "common/fpu.hpp"
+#include "common/checked_real.hpp"
 
 #include "common/console.hpp"
 

@@ -1,8 +1,8 @@
 #pragma once
-// The extended arithmetic and its faults. The type and its operations are
-// rt::Extended (extended.hpp), pure and on every platform the same; this
-// adds the two steps of a program's arithmetic that can end the run with the
-// run-time error report:
+// The statements of the real arithmetic that check their result. The type
+// and its operations are rt::Extended (extended.hpp), pure and on every
+// platform the same; these are the two steps of a program's arithmetic that
+// can end the run with the run-time error report:
 //
 //   const Extended q = divide(a, b);    // 200 for a zero divisor
 //   const double d = to_double(q);      // 205 (overflow) or 207 (NaN)
