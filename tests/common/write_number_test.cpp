@@ -96,8 +96,7 @@ void increment(std::string& digits) {
 // as the expansion has: M * 2^(e - 53) has at most 53 - e, and never more
 // than 1074.
 std::string reference(double v, int width, int decimals) {
-  std::string text;
-  if (std::signbit(v)) text = "-";
+  std::string text(std::signbit(v) ? 1 : 0, '-');
   int e = 0;
   std::frexp(v, &e);
   const int exact_decimals = std::clamp(53 - e, 20, 1074);
@@ -122,7 +121,7 @@ std::string reference(double v, int width, int decimals) {
   }
   const std::size_t out_int = out.size() - static_cast<std::size_t>(decimals);
   text += out.substr(0, out_int);
-  if (decimals > 0) text += "." + out.substr(out_int);
+  if (decimals > 0) text.append(".").append(out, out_int);
   if (text.size() < static_cast<std::size_t>(width)) {
     text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
   }
