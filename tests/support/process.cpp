@@ -211,6 +211,10 @@ std::string program(std::string_view name) {
   return std::string(launch::kBinDir) + "/" + std::string(name) + launch::kSuffix;
 }
 
+std::vector<std::string> program_names() {
+  return {std::begin(launch::kPrograms), std::end(launch::kPrograms) - 1};
+}
+
 std::string scripted_program(std::string_view name) {
   return std::string(launch::kScriptedBinDir) + "/" + std::string(name) + "_scripted" + launch::kSuffix;
 }

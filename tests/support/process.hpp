@@ -48,6 +48,8 @@ struct Finished {
 
 // Path of a built program, from the folder the build puts them in.
 std::string program(std::string_view name);
+// The names of the programs, as programs.txt lists them.
+std::vector<std::string> program_names();
 // Path of the test build of a random program whose draws a test sets
 // (tests/support/scripted.hpp).
 std::string scripted_program(std::string_view name);
