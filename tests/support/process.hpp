@@ -95,8 +95,15 @@ class Terminal {
   const std::string& screen() const { return screen_; }
 
  private:
+  void start();
   bool read_once(int timeout_ms);
+  bool start_again();
 
+  std::string path_;
+  std::vector<std::pair<std::string, std::string>> env_;
+  Keys keys_;
+  bool typed_ = false;
+  bool started_again_ = false;
   int master_ = -1;
   int pid_ = -1;
   std::string screen_;
