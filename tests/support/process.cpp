@@ -226,9 +226,7 @@ namespace {
 // ends with status 1, and the program has written nothing. A run that ends
 // so under that launcher is started once more, and only once, so that a
 // program that really fails so still fails its test.
-bool start_failed(const Finished& f) {
-  return launch::kStartMayFail && f.signal == 0 && f.status == 1 && f.out.empty();
-}
+bool start_failed(const Finished& f) { return f.signal == 0 && f.status == 1 && f.out.empty(); }
 
 Finished run_once(const std::string& path, std::string_view input, const Launch& how) {
   const Command command(path, how.env);
@@ -312,7 +310,7 @@ Finished run_once(const std::string& path, std::string_view input, const Launch&
 Finished run(const std::string& path, std::string_view input, const Launch& how) {
   std::signal(SIGPIPE, SIG_IGN);
   Finished result = run_once(path, input, how);
-  if (start_failed(result)) {
+  if (how.once_more_if_not_started.value_or(launch::kStartMayFail) && start_failed(result)) {
     std::fprintf(stderr, "%s ended with status 1 and wrote nothing, as when wine fails to start it: once more\n",
                  path.c_str());
     result = run_once(path, input, how);

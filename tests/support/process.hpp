@@ -37,6 +37,11 @@ struct Launch {
   // The program's address space in bytes (RLIMIT_AS): every mapping counts,
   // its code, stack and heap included.
   std::optional<std::uint64_t> address_space = {};
+  // A run that ends as when the launcher failed to start the program
+  // (status 1, nothing written) is started once more, and only once: by
+  // default where the launcher is wine, which now and then fails so when
+  // many programs start at once.
+  std::optional<bool> once_more_if_not_started = {};
 };
 
 struct Finished {
