@@ -19,4 +19,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 cmake_path(SET wine_run NORMALIZE ${CMAKE_CURRENT_LIST_DIR}/../wine-run)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${wine_run};${CMAKE_BINARY_DIR}/wine)
+# --once-more: a test program that wine failed to start runs once more.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${wine_run};${CMAKE_BINARY_DIR}/wine;--once-more)

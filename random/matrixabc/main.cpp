@@ -39,7 +39,7 @@ int main() {
     writeln();
   }
 
-  // Row i of C is the first row of B shifted by A[i][1].
+  // Row i of C is the first row of B shifted by A[i][0].
   for (int i = 0; i < 5; ++i) {
     for (int j = 0; j < 5; ++j) C[i][j] = A[i][0] + B[0][j];
   }

@@ -53,6 +53,9 @@ struct Source {
   bool pipe;
 };
 
+// A source as its tests are named: the buffer's capacity and the kind.
+void PrintTo(const Source& s, std::ostream* os) { *os << s.capacity << (s.pipe ? " pipe" : " file"); }
+
 class InputOn : public ::testing::TestWithParam<Source> {
  protected:
   // Runs f on an Input reading `bytes` from standard input.
@@ -222,10 +225,7 @@ TEST_P(InputOn, LongLineEndingAtCtrlZ) {
 
 INSTANTIATE_TEST_SUITE_P(Capacities, InputOn,
                          ::testing::Values(Source{1, false}, Source{3, false}, Source{7, true}, Source{4096, true},
-                                           Source{65536, false}, Source{65536, true}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.capacity) + (info.param.pipe ? "_pipe" : "_file");
-                         });
+                                           Source{65536, false}, Source{65536, true}));
 
 // The search for a line's end, both forms of it, against an independent
 // reading on generated buffers: every length up to a few 32-byte steps and

@@ -163,7 +163,7 @@ TEST(Line, TheEditGrowsAFullLine) {
     const std::size_t size = line.size();
     text::point_edit(line);
     ASSERT_EQ(line.size(), size + 1);
-    EXPECT_EQ(line.view(), "." + std::string(size, '+'));
+    EXPECT_EQ(line.view(), std::string(".").append(size, '+'));
   }
 }
 

@@ -28,6 +28,8 @@ struct Case {
   std::int32_t value;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << '"' << c.word << '"'; }
+
 class ParseInteger : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ParseInteger, Reads) {

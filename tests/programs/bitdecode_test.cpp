@@ -24,9 +24,18 @@ std::string bitdecode() { return program("bitdecode"); }
 struct Case {
   std::string input;
   std::string symbols;  // printed after the "Rasshifrovka: " line
+  const char* name = nullptr;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << '"' << testsupport::shown(c.input) << '"'; }
+// A case is named by its input, or by its name where the input is too long
+// for a test's name.
+void PrintTo(const Case& c, std::ostream* os) {
+  if (c.name != nullptr) {
+    *os << c.name;
+  } else {
+    *os << '"' << testsupport::shown(c.input) << '"';
+  }
+}
 
 class BitdecodeResult : public ::testing::TestWithParam<Case> {};
 
@@ -65,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"1011001110\r\n", "1000100001"}, Case{"10\r11001110\n", "1000100001"},
         Case{"\r\r0\r\r\r0\n", "01"},
         // Every byte value: only "0" (code 48, the fourth here) counts as a 0.
-        Case{every_byte_but_lf() + "\n", "1110000000"},
+        Case{every_byte_but_lf() + "\n", "1110000000", "every byte but LF"},
         Case{std::string("\0\0000\0\n", 5), "1100"}, Case{"\xb0\xff 0 0 0 0\n", "1110011001"}));
 
 TEST(Bitdecode, OutputToAFile) {

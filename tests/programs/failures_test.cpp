@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "tests/support/codes.hpp"
 #include "tests/support/process.hpp"
@@ -26,6 +28,8 @@ struct Program {
   const char* prompt;   // what stands before the first read; nullptr: reads nothing
 };
 
+// Every program of programs.txt has a row (Programs.EveryOneHasARow checks
+// it); a program may have more than one.
 const Program kPrograms[] = {
     // A result line long enough to go out in a gathered write of its own.
     {"pointedit", std::string(1 << 20, '3') + "\n", "Vvedite posledovatelnost simvolov: \r\n"},
@@ -38,6 +42,18 @@ const Program kPrograms[] = {
     {"rowminima", "", nullptr},
     {"minpositive", "", nullptr},
 };
+
+TEST(Programs, EveryOneHasARow) {
+  const std::vector<std::string> listed = testsupport::program_names();
+  ASSERT_FALSE(listed.empty());
+  for (const std::string& name : listed) {
+    EXPECT_TRUE(std::ranges::any_of(kPrograms, [&](const Program& p) { return p.name == name; }))
+        << name << " is in programs.txt but has no row in kPrograms";
+  }
+  for (const Program& p : kPrograms) {
+    EXPECT_TRUE(std::ranges::find(listed, p.name) != listed.end()) << p.name << " is not in programs.txt";
+  }
+}
 
 struct Refusal {
   Program prog;
@@ -113,9 +129,10 @@ INSTANTIATE_TEST_SUITE_P(ReadingPrograms, ReadRefused, ::testing::ValuesIn(read_
 
 // The programs that read nothing do not fail for want of an input.
 TEST(NoInput, RandomProgramsRunWithStandardInputClosed) {
-  for (const char* name : {"matrixabc", "rowminima", "minpositive"}) {
-    const Finished f = run(program(name), "", Launch{.source = Source::Closed});
-    EXPECT_EQ(f.status, 0) << name;
+  for (const Program& p : kPrograms) {
+    if (p.prompt != nullptr) continue;
+    const Finished f = run(program(p.name), "", Launch{.source = Source::Closed});
+    EXPECT_EQ(f.status, 0) << p.name;
   }
 }
 

@@ -49,6 +49,78 @@ TEST(Harness, AFailedExecIsReportedWithItsStep) {
   EXPECT_NE(what.find("status " + std::to_string(testsupport::kStartFailed)), std::string::npos) << what;
 }
 
+// A stand-in for a program: a script that counts its runs, and on its first
+// run writes `first` and ends with `first_status`, on every later one
+// writes `later` and ends with `later_status`.
+class Script {
+ public:
+  Script(const std::string& first, int first_status, const std::string& later = "later", int later_status = 0) {
+    const int fd = ::mkstemp(path_.data());
+    EXPECT_GE(fd, 0);
+    const std::string text = "#!/bin/sh\nn=$(cat \"$0.runs\" 2>/dev/null || echo 0)\nn=$((n + 1))\necho $n >\"$0.runs\"\n"
+                             "if [ $n -eq 1 ]; then printf '%s' '" + first + "'; exit " + std::to_string(first_status) +
+                             "; fi\nprintf '%s' '" + later + "'\nexit " + std::to_string(later_status) + "\n";
+    EXPECT_TRUE(testsupport::write_all(fd, text));
+    EXPECT_EQ(::fchmod(fd, 0700), 0);
+    ::close(fd);
+  }
+  ~Script() {
+    ::unlink(path_.c_str());
+    ::unlink((path_ + ".runs").c_str());
+  }
+  const std::string& path() const { return path_; }
+  int runs() const {
+    const int fd = ::open((path_ + ".runs").c_str(), O_RDONLY);
+    if (fd < 0) return 0;
+    const std::string text = testsupport::read_all(fd);
+    ::close(fd);
+    return std::stoi(text);
+  }
+
+ private:
+  std::string path_ = std::string(P_tmpdir) + "/console-test-script-XXXXXX";
+};
+
+// Where the launcher may fail to start a program (wine), a run that ends as
+// such a failure (status 1, nothing written) is started once more, and only
+// once; any other run stands.
+TEST(Harness, OnlyARunThatSeemsNotStartedIsStartedOnceMore) {
+  if (!testsupport::launcher().empty()) GTEST_SKIP() << "the launcher, not the harness, starts the program here";
+  const testsupport::Launch once_more{.once_more_if_not_started = true};
+  {
+    const Script s("", 1);
+    const testsupport::Finished f = run(s.path(), "", once_more);
+    EXPECT_EQ(f.out, "later");
+    EXPECT_EQ(f.status, 0);
+    EXPECT_EQ(s.runs(), 2);
+  }
+  {
+    const Script s("", 1);
+    const testsupport::Finished f = run(s.path(), "", testsupport::Launch{.once_more_if_not_started = false});
+    EXPECT_EQ(f.out, "");
+    EXPECT_EQ(f.status, 1);
+    EXPECT_EQ(s.runs(), 1);
+  }
+  for (const auto& [first, status] : {std::pair{"written", 1}, std::pair{"", 2}, std::pair{"", 0}}) {
+    const Script s(first, status);
+    const testsupport::Finished f = run(s.path(), "", once_more);
+    EXPECT_EQ(f.out, first);
+    EXPECT_EQ(f.status, status);
+    EXPECT_EQ(s.runs(), 1) << '"' << first << "\" " << status;
+  }
+}
+
+// A program that fails so every time fails its test: it is started twice,
+// never more.
+TEST(Harness, ARunIsStartedOnceMoreAtMost) {
+  if (!testsupport::launcher().empty()) GTEST_SKIP() << "the launcher, not the harness, starts the program here";
+  const Script s("", 1, "", 1);
+  const testsupport::Finished f = run(s.path(), "", testsupport::Launch{.once_more_if_not_started = true});
+  EXPECT_EQ(f.out, "");
+  EXPECT_EQ(f.status, 1);
+  EXPECT_EQ(s.runs(), 2);
+}
+
 }  // namespace
 
 namespace {

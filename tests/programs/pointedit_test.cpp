@@ -32,9 +32,18 @@ std::string dialogue(const std::string& result) { return kCaption + "Resultat:\r
 struct Case {
   std::string input;
   std::string result;  // the line printed after "Resultat:"
+  const char* name = nullptr;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << '"' << testsupport::shown(c.input) << '"'; }
+// A case is named by its input, or by its name where the input is too long
+// for a test's name.
+void PrintTo(const Case& c, std::ostream* os) {
+  if (c.name != nullptr) {
+    *os << c.name;
+  } else {
+    *os << '"' << testsupport::shown(c.input) << '"';
+  }
+}
 
 class PointeditResult : public ::testing::TestWithParam<Case> {};
 
@@ -74,12 +83,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Every byte value but LF, CR and Ctrl+Z: the first point is code 46,
         // the comma before it is code 44, the "3" after it code 51.
         Case{bytes(0, 256, "\n\r\x1a") + "\n",
-             bytes(0, 44, "\n\r\x1a") + bytes(45, 46) + "." + bytes(47, 51) + "+" + bytes(52, 256)},
+             bytes(0, 44, "\n\r\x1a") + bytes(45, 46) + "." + bytes(47, 51) + "+" + bytes(52, 256),
+             "every byte but LF, CR and Ctrl+Z"},
         // With the CR (dropped) and the Ctrl+Z (the line ends there, before any point).
-        Case{bytes(0, 256, "\n") + "\n", std::string(".") + bytes(0, 26, "\n\r")},
+        Case{bytes(0, 256, "\n") + "\n", std::string(".") + bytes(0, 26, "\n\r"), "every byte but LF"},
         // Several hundred characters, read and edited whole.
         Case{std::string(300, ',') + "x3" + std::string(300, '3') + "." + std::string(300, '3') + ",\n",
-             "x3" + std::string(300, '3') + "." + std::string(300, '+') + ","}));
+             "x3" + std::string(300, '3') + "." + std::string(300, '+') + ",", "a line of 905 bytes"}));
 
 TEST(Pointedit, OutputToAFile) {
   const Finished f = run(pointedit(), "a,b,c.3,3\n", Launch{.sink = Sink::File});

@@ -23,9 +23,18 @@ std::string ratiosum() { return program("ratiosum"); }
 struct Case {
   const char* input;
   const char* printed;  // after "Resultat raven "
+  const char* name = nullptr;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << '"' << testsupport::shown(c.input) << '"'; }
+// A case is named by its input, or by its name where the input is too long
+// for a test's name.
+void PrintTo(const Case& c, std::ostream* os) {
+  if (c.name != nullptr) {
+    *os << c.name;
+  } else {
+    *os << '"' << testsupport::shown(c.input) << '"';
+  }
+}
 
 class RatiosumResult : public ::testing::TestWithParam<Case> {};
 
@@ -43,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Answers spread over lines and blanks, CR LF, words after the answer.
                       Case{"2 3\n3\n", "0.309331"},
                       // A word holds at most 64 characters; the rest goes with the line.
-                      Case{"2.00000000000000000000000000000000000000000000000000000000000000" "1e5\n3\n", "0.309331"}, Case{"\n\n   \t2\r\n\r\n  3   junk\r\n", "0.309331"},
+                      Case{"2.00000000000000000000000000000000000000000000000000000000000000" "1e5\n3\n", "0.309331", "a word of 67 characters"}, Case{"\n\n   \t2\r\n\r\n  3   junk\r\n", "0.309331"},
                       // Input that ends early: the missing answers read as 0.
                       Case{"0\n", "0.064706"}, Case{"0", "0.064706"}, Case{"\x1a", "0.064706"},
                       Case{"0\x1a" "5\n7\n", "0.064706"}, Case{"\n\n\n", "0.064706"}));

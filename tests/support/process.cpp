@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -211,12 +212,23 @@ std::string program(std::string_view name) {
   return std::string(launch::kBinDir) + "/" + std::string(name) + launch::kSuffix;
 }
 
+std::vector<std::string> program_names() {
+  return {std::begin(launch::kPrograms), std::end(launch::kPrograms) - 1};
+}
+
 std::string scripted_program(std::string_view name) {
   return std::string(launch::kScriptedBinDir) + "/" + std::string(name) + "_scripted" + launch::kSuffix;
 }
 
-Finished run(const std::string& path, std::string_view input, const Launch& how) {
-  std::signal(SIGPIPE, SIG_IGN);
+namespace {
+
+// wine now and then fails to start a program when many start at once: it
+// ends with status 1, and the program has written nothing. A run that ends
+// so under that launcher is started once more, and only once, so that a
+// program that really fails so still fails its test.
+bool start_failed(const Finished& f) { return f.signal == 0 && f.status == 1 && f.out.empty(); }
+
+Finished run_once(const std::string& path, std::string_view input, const Launch& how) {
   const Command command(path, how.env);
   Finished result;
   std::optional<TempFile> in_file;
@@ -293,13 +305,31 @@ Finished run(const std::string& path, std::string_view input, const Launch& how)
   return result;
 }
 
-Terminal::Terminal(const std::string& path, const std::vector<std::pair<std::string, std::string>>& env, Keys keys) {
-  const Command command(path, env);
+}  // namespace
+
+Finished run(const std::string& path, std::string_view input, const Launch& how) {
+  std::signal(SIGPIPE, SIG_IGN);
+  Finished result = run_once(path, input, how);
+  if (how.once_more_if_not_started.value_or(launch::kStartMayFail) && start_failed(result)) {
+    std::fprintf(stderr, "%s ended with status 1 and wrote nothing, as when wine fails to start it: once more\n",
+                 path.c_str());
+    result = run_once(path, input, how);
+  }
+  return result;
+}
+
+Terminal::Terminal(const std::string& path, const std::vector<std::pair<std::string, std::string>>& env, Keys keys)
+    : path_(path), env_(env), keys_(keys) {
+  start();
+}
+
+void Terminal::start() {
+  const Command command(path_, env_);
   termios mode{};
   ::cfmakeraw(&mode);
   // No echo and no output processing; with Keys::Lines canonical input as a
   // user types it.
-  if (keys == Keys::Lines) {
+  if (keys_ == Keys::Lines) {
     mode.c_lflag |= ICANON;
     mode.c_iflag |= ICRNL;
   }
@@ -314,7 +344,7 @@ Terminal::Terminal(const std::string& path, const std::vector<std::pair<std::str
   if (pid == 0) exec(report.write.get(), command);
   Fd master_fd(master);
   report.write.reset();
-  await_start(report.read, pid, path);
+  await_start(report.read, pid, path_);
   master_ = master_fd.release();
   pid_ = pid;
 }
@@ -346,8 +376,32 @@ bool Terminal::wait_until(const std::function<bool(const std::string&)>& done, s
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done(screen_)) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || !read_once(static_cast<int>(left.count()))) return false;
+    if (left.count() > 0 && read_once(static_cast<int>(left.count()))) continue;
+    if (!start_again()) return false;
   }
+  return true;
+}
+
+// As run(): a program that ended with status 1 before it showed anything or
+// was typed at is started once more under a launcher that may fail so.
+bool Terminal::start_again() {
+  if (!launch::kStartMayFail || started_again_ || typed_ || !screen_.empty()) return false;
+  // The end of the terminal comes a moment before the end of the program.
+  siginfo_t info{};
+  for (int waited = 0; waited < 50; ++waited) {
+    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+    if (info.si_pid != 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (info.si_pid == 0 || info.si_code != CLD_EXITED || info.si_status != 1) return false;
+  std::fprintf(stderr, "%s ended with status 1 and showed nothing, as when wine fails to start it: once more\n",
+               path_.c_str());
+  ::waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+  ::close(master_);
+  master_ = -1;
+  started_again_ = true;
+  start();
   return true;
 }
 
@@ -358,10 +412,13 @@ std::string Terminal::drain(std::chrono::milliseconds quiet) {
   return screen_.substr(before);
 }
 
-void Terminal::type(std::string_view keys) { write_all(master_, keys); }
+void Terminal::type(std::string_view keys) {
+  typed_ = true;
+  write_all(master_, keys);
+}
 
 Finished Terminal::finish() {
-  while (read_once(10000)) {
+  while (read_once(10000) || start_again()) {
   }
   // A program that still runs ten seconds after its terminal went quiet
   // waits for input it will not get: it is killed, and shows as killed.

@@ -37,6 +37,11 @@ struct Launch {
   // The program's address space in bytes (RLIMIT_AS): every mapping counts,
   // its code, stack and heap included.
   std::optional<std::uint64_t> address_space = {};
+  // A run that ends as when the launcher failed to start the program
+  // (status 1, nothing written) is started once more, and only once: by
+  // default where the launcher is wine, which now and then fails so when
+  // many programs start at once.
+  std::optional<bool> once_more_if_not_started = {};
 };
 
 struct Finished {
@@ -48,6 +53,8 @@ struct Finished {
 
 // Path of a built program, from the folder the build puts them in.
 std::string program(std::string_view name);
+// The names of the programs, as programs.txt lists them.
+std::vector<std::string> program_names();
 // Path of the test build of a random program whose draws a test sets
 // (tests/support/scripted.hpp).
 std::string scripted_program(std::string_view name);
@@ -93,8 +100,15 @@ class Terminal {
   const std::string& screen() const { return screen_; }
 
  private:
+  void start();
   bool read_once(int timeout_ms);
+  bool start_again();
 
+  std::string path_;
+  std::vector<std::pair<std::string, std::string>> env_;
+  Keys keys_;
+  bool typed_ = false;
+  bool started_again_ = false;
   int master_ = -1;
   int pid_ = -1;
   std::string screen_;
