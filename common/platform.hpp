@@ -10,7 +10,7 @@
 
 // RT_NOINLINE and RT_RETURN_ADDRESS(): the code address a statement reports
 // is where the program called it. Used only through RT_CALL_SITE() by the
-// statements' entry points (see CallSite in console.hpp), which are never
+// statements' entry points (see CallSite in call_site.hpp), which are never
 // inlined so that the address is the caller's.
 #include "common/config.hpp"
 
