@@ -11,7 +11,6 @@
 //   RT_CALL_LINE(), RT_CALL_COLUMN()
 //                          as a default argument, the line and column of
 //                          the call, where code has no addresses; 0 elsewhere
-//   RT_SYSTEM_WASI         1 where the programs run on WASI
 //   RT_HAVE_INT128         1 where the compiler has unsigned __int128
 //   RT_HAVE_SSE2           1 where the target has SSE2 (every x86-64)
 //   RT_HAVE_SSSE3_BUILD    1 where SSSE3 code can be built beside it and
@@ -43,12 +42,6 @@
 #endif
 #define RT_CALL_LINE() 0
 #define RT_CALL_COLUMN() 0
-#endif
-
-#if defined(__wasi__)
-#define RT_SYSTEM_WASI 1
-#else
-#define RT_SYSTEM_WASI 0
 #endif
 
 #if defined(__SIZEOF_INT128__)

@@ -47,8 +47,9 @@ WriteResult write_output(Bytes first, Bytes second) {
   }
 }
 
-// A console is a character device: a terminal under a runtime on a system,
-// the terminal of a page in a browser.
+// A console is a character device: a terminal under a runtime on a system
+// (node counts /dev/null and /dev/full among them), the terminal of a page
+// in a browser.
 bool output_is_console() {
   __wasi_fdstat_t stat{};
   return __wasi_fd_fdstat_get(kOutput, &stat) == __WASI_ERRNO_SUCCESS &&
@@ -91,8 +92,8 @@ Region map_region(std::size_t n) {
   return {static_cast<char*>(got), size};
 }
 
-// A fresh block, the bytes copied, the old one freed: realloc would keep
-// neither the alignment nor, when it moves, less than both blocks at once.
+// A fresh block, the bytes copied, the old one freed, as on systems without
+// mremap: realloc would not keep the alignment when it moves the block.
 Region grow_region(Region r, std::size_t n) {
   const std::size_t size = region_size(n);
   if (size == 0) return {nullptr, 0};
