@@ -247,11 +247,21 @@ struct Failing {
 
 std::string input_of(const Failing& f) { return std::string(f.filler, 'x') + f.input; }
 
-Launch launch_of(const Failing& f) { return Launch{.source = f.source, .address_space = f.address_space}; }
+// A case with a limited address space runs, where the build holds the
+// memory instead (WASI), the program's test build held to 64 MiB.
+constexpr bool kHeld = testsupport::target::kMemoryHeldByTheBuild;
+
+std::string program_of(const Failing& f) {
+  return f.address_space && kHeld ? testsupport::memory_held_program(f.program) : program(f.program);
+}
+
+Launch launch_of(const Failing& f) {
+  return Launch{.source = f.source, .address_space = kHeld ? std::nullopt : f.address_space};
+}
 
 // A failure that only shows under an address-space limit cannot be seen
 // under AddressSanitizer or an emulator.
-bool unseen(const Failing& f) { return f.address_space && !testsupport::kAddressSpaceLimitHolds; }
+bool unseen(const Failing& f) { return f.address_space && !kHeld && !testsupport::kAddressSpaceLimitHolds; }
 
 void PrintTo(const Failing& f, std::ostream* os) {
   *os << f.program << ' ';
@@ -290,18 +300,18 @@ TEST_P(ReportAddress, IsTheCallInTheProgram) {
   if (unseen(f)) GTEST_SKIP() << testsupport::kNoAddressSpaceLimit;
   if (is_wasm(program(f.program))) {
     // The place of the call, the same in a second run.
-    const Finished run_once = run(program(f.program), input_of(f), launch_of(f));
+    const Finished run_once = run(program_of(f), input_of(f), launch_of(f));
     ASSERT_EQ(run_once.status, f.code) << testsupport::shown(run_once.out);
     const auto place = reported_address(run_once, f.code);
     ASSERT_TRUE(place.has_value()) << testsupport::shown(run_once.out);
-    EXPECT_EQ(reported_address(run(program(f.program), input_of(f), launch_of(f)), f.code), place);
+    EXPECT_EQ(reported_address(run(program_of(f), input_of(f), launch_of(f)), f.code), place);
     const std::string there = source_at(f.program, *place);
     EXPECT_TRUE(there.starts_with(called(f.statement) + "(")) << std::hex << "at " << *place << ": \"" << there << '"';
     return;
   }
   const auto functions = functions_of(program(f.program));
   if (!functions) GTEST_SKIP() << "no symbol table in " << f.program;
-  const Finished run_once = run(program(f.program), input_of(f), launch_of(f));
+  const Finished run_once = run(program_of(f), input_of(f), launch_of(f));
   ASSERT_EQ(run_once.status, f.code) << testsupport::shown(run_once.out);
   const auto address = reported_address(run_once, f.code);
   ASSERT_TRUE(address.has_value()) << testsupport::shown(run_once.out);
@@ -325,7 +335,7 @@ TEST(ReportAddress, OneAddressPerStatement) {
   std::map<std::pair<std::string, std::string>, std::uint32_t> address_of;
   for (const Failing& f : kFailing) {
     if (unseen(f)) continue;
-    const auto address = reported_address(run(program(f.program), input_of(f), launch_of(f)), f.code);
+    const auto address = reported_address(run(program_of(f), input_of(f), launch_of(f)), f.code);
     ASSERT_TRUE(address.has_value()) << f.program << " \"" << testsupport::shown(f.input) << '"';
     const auto known = address_of.try_emplace({f.program, f.statement}, *address).first;
     EXPECT_EQ(known->second, *address) << f.program << ": " << f.statement;

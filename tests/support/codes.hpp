@@ -32,6 +32,7 @@ inline constexpr int kOutOfMemory = 8;
 inline constexpr bool kTerminalShowsTheBytes = false;
 inline constexpr Keys kConsoleKeys = Keys::Raw;
 inline constexpr bool kClosedStreamsReachThePrograms = true;
+inline constexpr bool kMemoryHeldByTheBuild = false;
 #elif defined(CONSOLE_TEST_TARGET_WASI)
 // WASI's error numbers, as node's WASI gives them.
 inline constexpr int kDiskFull = 51;    // ENOSPC
@@ -40,6 +41,10 @@ inline constexpr int kReaderGone = 64;  // EPIPE
 // directory no right to be read.
 inline constexpr int kInputDirectory = 76;
 inline constexpr int kOutOfMemory = 48;  // ENOMEM
+// A module's memory is held by its own maximum: the tests that run out of
+// memory run test builds of the programs held to 64 MiB
+// (memory_held_program) instead of limiting the runtime's address space.
+inline constexpr bool kMemoryHeldByTheBuild = true;
 // node puts /dev/null on a closed standard input or output before the
 // program starts, so there is nothing refused to see (kOutputClosed and
 // kInputClosed are never used).
@@ -59,6 +64,7 @@ inline constexpr int kOutOfMemory = 12;     // ENOMEM
 inline constexpr bool kTerminalShowsTheBytes = true;
 inline constexpr Keys kConsoleKeys = Keys::Lines;
 inline constexpr bool kClosedStreamsReachThePrograms = true;
+inline constexpr bool kMemoryHeldByTheBuild = false;
 #endif
 
 }  // namespace testsupport::target

@@ -215,6 +215,10 @@ std::string scripted_program(std::string_view name) {
   return std::string(launch::kScriptedBinDir) + "/" + std::string(name) + "_scripted" + launch::kSuffix;
 }
 
+std::string memory_held_program(std::string_view name) {
+  return std::string(launch::kScriptedBinDir) + "/" + std::string(name) + "_64mib" + launch::kSuffix;
+}
+
 Finished run(const std::string& path, std::string_view input, const Launch& how) {
   std::signal(SIGPIPE, SIG_IGN);
   const Command command(path, how.env);
