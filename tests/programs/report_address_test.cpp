@@ -260,7 +260,7 @@ Launch launch_of(const Failing& f) {
 }
 
 // A failure that only shows under an address-space limit cannot be seen
-// under AddressSanitizer or an emulator.
+// under AddressSanitizer or an emulator, unless the build holds the memory.
 bool unseen(const Failing& f) { return f.address_space && !kHeld && !testsupport::kAddressSpaceLimitHolds; }
 
 void PrintTo(const Failing& f, std::ostream* os) {
