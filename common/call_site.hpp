@@ -18,7 +18,8 @@
 // WebAssembly's code has none: there the default argument takes the place of
 // the call in the source, at the call, and the report shows its line and
 // column (below). Either way each statement of a program has an address of
-// its own, the same in every run and every build of the same sources.
+// its own, the same in every run; on WebAssembly also in every build of the
+// same sources, wherever they are built.
 //
 // What the statement does after that carries `here` down to fail(), the only
 // way to end the run with the report, so no report shows another address.
