@@ -4,13 +4,13 @@
 
 namespace rt {
 
-double to_double(Extended x) {
-  const CallSite here = RT_CALL_SITE();
+double to_double(Extended x, Caller caller) {
+  const CallSite here = RT_CALL_SITE(caller);
   return checked(round_to_double(x), here);
 }
 
-Extended divide(Extended a, Extended b) {
-  const CallSite here = RT_CALL_SITE();
+Extended divide(Extended a, Extended b, Caller caller) {
+  const CallSite here = RT_CALL_SITE(caller);
   if (b.is_zero()) fail(Fault::division_by_zero, here);
   return a / b;
 }

@@ -4,7 +4,13 @@
 // compiler's or the processor's own.
 //
 //   RT_NOINLINE            a function that is never inlined
-//   RT_RETURN_ADDRESS()    the return address of the current call
+//   RT_CODE_ADDRESSES      1 where code has addresses, 0 on WebAssembly,
+//                          whose code has none a program can take
+//   RT_RETURN_ADDRESS()    the return address of the current call; nullptr
+//                          where code has no addresses
+//   RT_CALL_LINE(), RT_CALL_COLUMN()
+//                          as a default argument, the line and column of
+//                          the call, where code has no addresses; 0 elsewhere
 //   RT_HAVE_INT128         1 where the compiler has unsigned __int128
 //   RT_HAVE_SSE2           1 where the target has SSE2 (every x86-64)
 //   RT_HAVE_SSSE3_BUILD    1 where SSSE3 code can be built beside it and
@@ -15,12 +21,27 @@
 // a target without them.
 
 #if defined(_MSC_VER) && !defined(__clang__)
-#include <intrin.h>
-#define RT_RETURN_ADDRESS() _ReturnAddress()
 #define RT_NOINLINE __declspec(noinline)
 #else
-#define RT_RETURN_ADDRESS() __builtin_return_address(0)
 #define RT_NOINLINE [[gnu::noinline]]
+#endif
+
+#if defined(__wasm__)
+// A call is known by its place in the source instead (CallSite).
+#define RT_CODE_ADDRESSES 0
+#define RT_RETURN_ADDRESS() nullptr
+#define RT_CALL_LINE() __builtin_LINE()
+#define RT_CALL_COLUMN() __builtin_COLUMN()
+#else
+#define RT_CODE_ADDRESSES 1
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#define RT_RETURN_ADDRESS() _ReturnAddress()
+#else
+#define RT_RETURN_ADDRESS() __builtin_return_address(0)
+#endif
+#define RT_CALL_LINE() 0
+#define RT_CALL_COLUMN() 0
 #endif
 
 #if defined(__SIZEOF_INT128__)

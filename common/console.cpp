@@ -115,8 +115,13 @@ void end_statement(bool ends_line, CallSite here) {
 
 }  // namespace detail
 
-std::int32_t read_integer() {
-  const CallSite here = RT_CALL_SITE();
+void writeln(Caller caller) {
+  const CallSite here = RT_CALL_SITE(caller);
+  detail::end_statement(true, here);
+}
+
+std::int32_t read_integer(Caller caller) {
+  const CallSite here = RT_CALL_SITE(caller);
   Console& c = console();
   Result<std::int32_t> r;  // the end of the input reads as 0
   if (c.in.skip_blanks()) r = parse_integer(c.in.word(kIntegerWord));
@@ -125,8 +130,8 @@ std::int32_t read_integer() {
   return r.value;
 }
 
-double read_real() {
-  const CallSite here = RT_CALL_SITE();
+double read_real(Caller caller) {
+  const CallSite here = RT_CALL_SITE(caller);
   Console& c = console();
   Result<Extended> r;  // the end of the input reads as 0
   if (c.in.skip_blanks()) r = parse_real(c.in.word(kRealWord));
@@ -135,8 +140,8 @@ double read_real() {
   return checked(round_to_double(r.value), here);
 }
 
-Line read_line(std::size_t keep) {
-  const CallSite here = RT_CALL_SITE();
+Line read_line(std::size_t keep, Caller caller) {
+  const CallSite here = RT_CALL_SITE(caller);
   Console& c = console();
   Line line;
   c.in.read_line(line, keep);
@@ -145,8 +150,8 @@ Line read_line(std::size_t keep) {
   return line;
 }
 
-void finish() {
-  const CallSite here = RT_CALL_SITE();
+void finish(Caller caller) {
+  const CallSite here = RT_CALL_SITE(caller);
   flush_or_fail(console().out, here);
   // The process ends the ordinary way, so that what lives to the end of the
   // program is taken down in order.

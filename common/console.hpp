@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/call_site.hpp"
 #include "common/faults.hpp"
 #include "common/line.hpp"
 #include "common/platform.hpp"
@@ -30,36 +31,8 @@ struct Fixed {
   int decimals;
 };
 
-// Where the program called a statement: the code address that the run-time
-// error report of the statement shows.
-//
-// The rule for every statement of the library: its entry point is a function
-// of its own that is never inlined (RT_NOINLINE) and that the program calls
-// directly, and its first step is
-//
-//   const CallSite here = RT_CALL_SITE();
-//
-// which takes the return address of that call, in the program's code. What
-// the statement does after that carries `here` down to fail(), the only way
-// to end the run with the report, so no report shows another address. The
-// operations of a Line that allocate (a copy, resize, append) follow the
-// same rule and show their call. Two reports have no statement to show:
-// the safety net of a main that left out finish() shows finish's own
-// address, and an allocation of the program's own (not the library's) that
-// the system refuses shows the address of the library's handler for it.
-class CallSite {
- public:
-  explicit constexpr CallSite(const void* return_address) noexcept : address_(return_address) {}
-
-  // The address as the report shows it: relative to the program's image, so
-  // that it reads the same in every run.
-  std::uint32_t offset() const { return platform::image_offset(address_); }
-
- private:
-  const void* address_;
-};
-
-#define RT_CALL_SITE() ::rt::CallSite(RT_RETURN_ADDRESS())
+// Every statement below follows the rule of CallSite (call_site.hpp): the
+// report of a statement shows where the program called it.
 
 // Writes what is pending, then the report "Runtime error CCC at AAAAAAAA"
 // and CR LF, and ends the program with the fault's code as its exit status.
@@ -83,14 +56,37 @@ void end_statement(bool ends_line, CallSite here);
 inline void put(Output& out, const char* text) { put(out, std::string_view(text)); }
 inline void put(Output& out, const std::string& text) { put(out, std::string_view(text)); }
 inline void put(Output& out, const Line& text) { put(out, text.view()); }
+
+// The first part of a write statement, with the place of the statement's
+// call (Caller), which a list of parts of any types cannot take after them.
+class FirstPart {
+ public:
+  template <class T>
+  FirstPart(const T& part, Caller caller = Caller::here()) noexcept
+      : caller(caller), part_(&part), put_(&put_as<T>) {}
+
+  void put_into(Output& out) const { put_(out, part_); }
+
+  const Caller caller;
+
+ private:
+  template <class T>
+  static void put_as(Output& out, const void* part) {
+    put(out, *static_cast<const T*>(part));
+  }
+
+  const void* part_;
+  void (*put_)(Output&, const void*);
+};
 }  // namespace detail
 
 // One write statement that does not end its line: flushed whatever standard
 // output is.
 template <class... Parts>
-RT_NOINLINE void write(const Parts&... parts) {
-  const CallSite here = RT_CALL_SITE();
+RT_NOINLINE void write(detail::FirstPart first, const Parts&... parts) {
+  const CallSite here = RT_CALL_SITE(first.caller);
   Output& out = detail::output();
+  first.put_into(out);
   (detail::put(out, parts), ...);
   detail::end_statement(false, here);
 }
@@ -98,12 +94,16 @@ RT_NOINLINE void write(const Parts&... parts) {
 // One write statement ending with the line break (CR LF): flushed only when
 // standard output is a terminal.
 template <class... Parts>
-RT_NOINLINE void writeln(const Parts&... parts) {
-  const CallSite here = RT_CALL_SITE();
+RT_NOINLINE void writeln(detail::FirstPart first, const Parts&... parts) {
+  const CallSite here = RT_CALL_SITE(first.caller);
   Output& out = detail::output();
+  first.put_into(out);
   (detail::put(out, parts), ...);
   detail::end_statement(true, here);
 }
+
+// The line break alone.
+RT_NOINLINE void writeln(Caller caller = Caller::here());
 
 // Read statements: each reads its answer, then drops the rest of the line.
 // At the end of the input (or a Ctrl+Z) a number reads as 0 and a line as
@@ -111,14 +111,14 @@ RT_NOINLINE void writeln(const Parts&... parts) {
 // a real too large for a double with 205, a line the system has no memory
 // for with its out-of-memory code. read_line keeps the first `keep` bytes of
 // the line.
-RT_NOINLINE std::int32_t read_integer();
-RT_NOINLINE double read_real();
-RT_NOINLINE Line read_line(std::size_t keep = kWholeLine);
+RT_NOINLINE std::int32_t read_integer(Caller caller = Caller::here());
+RT_NOINLINE double read_real(Caller caller = Caller::here());
+RT_NOINLINE Line read_line(std::size_t keep = kWholeLine, Caller caller = Caller::here());
 
 // The end of the run, the program's last step: writes what is still pending
 // and ends the program with exit status 0, or with the run-time error report
 // when that write is refused. A program that returns from main without it
 // still has its output written when the process ends.
-[[noreturn]] RT_NOINLINE void finish();
+[[noreturn]] RT_NOINLINE void finish(Caller caller = Caller::here());
 
 }  // namespace rt

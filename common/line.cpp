@@ -16,20 +16,14 @@ constexpr std::size_t kFirstCapacity = 64;
 
 }  // namespace
 
-Line::Line(std::string_view text) {
-  const CallSite here = RT_CALL_SITE();
+Line::Line(std::string_view text, Caller caller) {
+  const CallSite here = RT_CALL_SITE(caller);
   if (!assign(text)) no_memory(here);
 }
 
-Line::Line(const Line& other) {
-  const CallSite here = RT_CALL_SITE();
+Line::Line(const Line& other, Caller caller) {
+  const CallSite here = RT_CALL_SITE(caller);
   if (!assign(other.view())) no_memory(here);
-}
-
-Line& Line::operator=(const Line& other) {
-  const CallSite here = RT_CALL_SITE();
-  if (this != &other && !assign(other.view())) no_memory(here);
-  return *this;
 }
 
 Line::Line(Line&& other) noexcept
@@ -38,14 +32,11 @@ Line::Line(Line&& other) noexcept
       capacity_(std::exchange(other.capacity_, 0)),
       mapped_(std::exchange(other.mapped_, false)) {}
 
-Line& Line::operator=(Line&& other) noexcept {
-  if (this != &other) {
-    release();
-    data_ = std::exchange(other.data_, none_);
-    size_ = std::exchange(other.size_, 0);
-    capacity_ = std::exchange(other.capacity_, 0);
-    mapped_ = std::exchange(other.mapped_, false);
-  }
+Line& Line::operator=(Line other) noexcept {
+  std::swap(data_, other.data_);
+  std::swap(size_, other.size_);
+  std::swap(capacity_, other.capacity_);
+  std::swap(mapped_, other.mapped_);
   return *this;
 }
 
@@ -70,8 +61,8 @@ bool Line::assign(std::string_view text) noexcept {
   return true;
 }
 
-void Line::resize(std::size_t n) {
-  const CallSite here = RT_CALL_SITE();
+void Line::resize(std::size_t n, Caller caller) {
+  const CallSite here = RT_CALL_SITE(caller);
   if (n > size_) {
     if (!make_room(n - size_)) no_memory(here);
     std::memset(data_ + size_, 0, n - size_);
@@ -79,8 +70,8 @@ void Line::resize(std::size_t n) {
   size_ = n;
 }
 
-void Line::append(std::string_view bytes) {
-  const CallSite here = RT_CALL_SITE();
+void Line::append(std::string_view bytes, Caller caller) {
+  const CallSite here = RT_CALL_SITE(caller);
   if (!try_append(bytes)) no_memory(here);
 }
 

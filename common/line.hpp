@@ -13,12 +13,15 @@
 //
 // Where the system has no memory for a line, the operations of the program
 // (a copy, resize, append) end the run with the run-time error report, at
-// the address of their call; the library's own reading uses the forms that
-// say false instead, and reports through its statement.
+// the address of their call (CallSite, call_site.hpp); the library's own
+// reading uses the forms that say false instead, and reports through its
+// statement. An assignment takes its right side by value: a copy is made at
+// the call, and reports there.
 
 #include <cstddef>
 #include <string_view>
 
+#include "common/call_site.hpp"
 #include "common/platform.hpp"
 
 namespace rt {
@@ -29,11 +32,10 @@ inline constexpr std::size_t kWholeLine = static_cast<std::size_t>(-1);
 class Line {
  public:
   Line() noexcept = default;
-  RT_NOINLINE explicit Line(std::string_view text);
-  RT_NOINLINE Line(const Line& other);
-  RT_NOINLINE Line& operator=(const Line& other);
+  RT_NOINLINE explicit Line(std::string_view text, Caller caller = Caller::here());
+  RT_NOINLINE Line(const Line& other, Caller caller = Caller::here());
   Line(Line&& other) noexcept;
-  Line& operator=(Line&& other) noexcept;
+  Line& operator=(Line other) noexcept;
   ~Line();
 
   char* data() noexcept { return data_; }
@@ -44,8 +46,8 @@ class Line {
   operator std::string_view() const noexcept { return view(); }
 
   // n bytes: the first ones kept, any new ones zero.
-  RT_NOINLINE void resize(std::size_t n);
-  RT_NOINLINE void append(std::string_view bytes);
+  RT_NOINLINE void resize(std::size_t n, Caller caller = Caller::here());
+  RT_NOINLINE void append(std::string_view bytes, Caller caller = Caller::here());
 
   // For the library's reading. Each says false when the system has no
   // memory, and the line is then as it was.

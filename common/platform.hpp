@@ -1,8 +1,9 @@
 #pragma once
 // The one door to the operating system. Every system call of the run-time
 // library is made behind these functions; one source file per system
-// (platform_posix.cpp, platform_windows.cpp) implements them and the build
-// takes the one that fits. No other file of common/ includes a system header.
+// (platform_posix.cpp, platform_windows.cpp, platform_wasi.cpp) implements
+// them and the build takes the one that fits. No other file of common/
+// includes a system header.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 // RT_NOINLINE and RT_RETURN_ADDRESS(): the code address a statement reports
 // is where the program called it. Used only through RT_CALL_SITE() by the
-// statements' entry points (see CallSite in console.hpp), which are never
+// statements' entry points (see CallSite in call_site.hpp), which are never
 // inlined so that the address is the caller's.
 #include "common/config.hpp"
 
@@ -62,6 +63,10 @@ std::optional<std::uint64_t> input_file_left();
 // On Windows: VirtualAlloc with MEM_RESERVE | MEM_COMMIT and PAGE_READWRITE,
 // aligned by reserving kLargePage more and placing the region inside; large
 // pages need a privilege there, so no hint is given.
+//
+// On WASI: a block of the heap (aligned_alloc from one large page on), as
+// WebAssembly's memory has no pages to map; it is not filled with zeros,
+// which no user of a region needs.
 inline constexpr std::size_t kLargePage = std::size_t{2} * 1024 * 1024;
 
 struct Region {
@@ -75,8 +80,8 @@ Region map_region(std::size_t n);
 // r grown to hold at least n bytes, its bytes kept; it may move. On failure
 // the result is {nullptr, 0} and r is as it was. On Linux the region grows
 // in place where the addresses after it are free, and otherwise its pages
-// are moved (not copied) onto a fresh region (mremap). On Windows and other
-// systems: a fresh region, the bytes copied, the old one released.
+// are moved (not copied) onto a fresh region (mremap). On Windows, WASI and
+// other systems: a fresh region, the bytes copied, the old one released.
 Region grow_region(Region r, std::size_t n);
 
 // Gives back the pages of r past its first n bytes (n rounded up as in
@@ -90,7 +95,7 @@ Region shrink_region(Region r, std::size_t n);
 void unmap_region(Region r);
 
 // The system's code for memory it cannot give: ENOMEM (12) on POSIX,
-// ERROR_NOT_ENOUGH_MEMORY (8) on Windows.
+// ERROR_NOT_ENOUGH_MEMORY (8) on Windows, ENOMEM (48) on WASI.
 int out_of_memory_code();
 
 // The seed of the random generator: the low 32 bits of the high-resolution
@@ -98,7 +103,9 @@ int out_of_memory_code();
 std::uint32_t clock_seed();
 
 // A code address as the report shows it: relative to the start of the
-// program's image, so that it reads the same in every run.
+// program's image, so that it reads the same in every run. On WASI, where
+// code has no addresses, a function's number in the module's table of
+// functions.
 std::uint32_t image_offset(const void* address);
 
 // Ends the process at once with `status`; nothing is flushed.

@@ -45,7 +45,8 @@ TEST_P(LineOf, ACopyNeverChangesWithTheOriginal) {
   EXPECT_TRUE(same(assigned, bytes));
   copy.resize(0);
   EXPECT_TRUE(same(assigned, bytes));
-  assigned = assigned;  // itself: nothing changes
+  const Line& itself = assigned;
+  assigned = itself;  // nothing changes
   EXPECT_TRUE(same(assigned, bytes));
 }
 

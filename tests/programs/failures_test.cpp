@@ -73,6 +73,9 @@ class WriteRefused : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(WriteRefused, EndsPromptlyWithTheSystemCode) {
   const Refusal& r = GetParam();
+  if (r.sink == Sink::Closed) {
+    SKIP_UNLESS_CLOSED_STREAMS_REACH_THE_PROGRAMS();
+  }
   const auto start = std::chrono::steady_clock::now();
   const Finished f = run(program(r.prog.name), r.prog.answers, Launch{.sink = r.sink});
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
@@ -108,6 +111,9 @@ class ReadRefused : public ::testing::TestWithParam<ReadRefusal> {};
 // the input.
 TEST_P(ReadRefused, IsReportedAfterThePrompt) {
   const ReadRefusal& r = GetParam();
+  if (r.source == Source::Closed) {
+    SKIP_UNLESS_CLOSED_STREAMS_REACH_THE_PROGRAMS();
+  }
   const Finished f = run(program(r.prog.name), "", Launch{.source = r.source});
   EXPECT_EQ(f.status, r.code);
   const std::string prompt = r.prog.prompt;

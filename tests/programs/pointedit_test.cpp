@@ -133,24 +133,29 @@ TEST(Pointedit, LongLines) {
 // Under a limit of the address space (32 MiB, a tenth of which the program
 // itself takes) a line that does not fit ends the run with the report of the
 // system's out-of-memory code, after the caption that was still pending, and
-// nothing on standard error; a line that fits goes through as ever.
+// nothing on standard error; a line that fits goes through as ever. Where
+// the build holds the memory (WASI), its test build held to 64 MiB instead.
 TEST(Pointedit, ALineWithoutMemoryEndsWithTheReport) {
-  if (!testsupport::kAddressSpaceLimitHolds) GTEST_SKIP() << testsupport::kNoAddressSpaceLimit;
+  constexpr bool held = testsupport::target::kMemoryHeldByTheBuild;
+  if (!held && !testsupport::kAddressSpaceLimitHolds) GTEST_SKIP() << testsupport::kNoAddressSpaceLimit;
   constexpr std::uint64_t kLimit = 32 << 20;
+  const std::string path = held ? testsupport::memory_held_program("pointedit") : pointedit();
   const std::string fits = std::string(8 << 20, '3') + ",.3\n";
   const std::string too_long = std::string(64 << 20, '3') + ",.3\n";
   for (const Source source : {Source::File, Source::Pipe}) {
-    const Launch how{.source = source, .capture_err = true, .address_space = kLimit};
+    Launch how{.source = source, .capture_err = true};
+    if (!held) how.address_space = kLimit;
     const char* from = source == Source::File ? "from a file" : "from a pipe";
-    const Finished ok = run(pointedit(), fits, how);
+    const Finished ok = run(path, fits, how);
     EXPECT_EQ(ok.status, 0) << from;
     EXPECT_TRUE(ok.out == dialogue(std::string(8 << 20, '3') + ".+")) << from;
 
-    const Finished f = run(pointedit(), too_long, how);
+    const Finished f = run(path, too_long, how);
     EXPECT_EQ(f.signal, 0) << from;
-    EXPECT_EQ(f.status, ENOMEM) << from;
+    EXPECT_EQ(f.status, testsupport::target::kOutOfMemory) << from;
     ASSERT_TRUE(f.out.starts_with(kCaption)) << from << ": " << testsupport::shown(f.out.substr(0, 100));
-    EXPECT_TRUE(testsupport::is_report(f.out.substr(kCaption.size()), ENOMEM)) << from << ": " << testsupport::shown(f.out);
+    EXPECT_TRUE(testsupport::is_report(f.out.substr(kCaption.size()), testsupport::target::kOutOfMemory))
+        << from << ": " << testsupport::shown(f.out);
     EXPECT_EQ(f.err, "") << from;
   }
 }

@@ -3,13 +3,16 @@
 // program's own symbol table (ELF, or the COFF table of a Windows program),
 // the call lies inside main (or inside the one function a program has of its
 // own), and different statements give different addresses. Skipped where the
-// program has no such table.
+// program has no such table. A WebAssembly program's code has no addresses,
+// and its report shows the place of the call in the source instead: there
+// the program's main.cpp has the call of the statement.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -187,11 +190,48 @@ std::optional<std::map<std::string, Range>> pe_functions(const std::string& byte
   return functions;
 }
 
-std::optional<std::map<std::string, Range>> functions_of(const std::string& path) {
+std::string contents(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::map<std::string, Range>> functions_of(const std::string& path) {
+  const std::string bytes = contents(path);
   if (auto elf = elf_functions(bytes)) return elf;
   return pe_functions(bytes);
+}
+
+// A WebAssembly module: its code has no addresses.
+bool is_wasm(const std::string& path) { return contents(path).starts_with(std::string_view("\0asm", 4)); }
+
+// The text of the program's main.cpp from the place a WebAssembly report
+// shows: its line in the upper 20 bits, its column in the lower 12, both
+// from 1. Empty where there is no such place.
+std::string source_at(const char* program, std::uint32_t place) {
+  const std::uint32_t line = place >> 12;
+  const std::uint32_t column = place & 0xFFF;
+  for (const auto& folder : std::filesystem::directory_iterator(CONSOLE_SOURCE_DIR)) {
+    const std::filesystem::path source = folder.path() / program / "main.cpp";
+    if (!std::filesystem::exists(source)) continue;
+    const std::string text = contents(source);
+    std::size_t at = 0;
+    for (std::uint32_t k = 1; k < line && at != std::string::npos; ++k) {
+      at = text.find('\n', at);
+      if (at != std::string::npos) ++at;
+    }
+    if (line == 0 || column == 0 || at == std::string::npos) return "";
+    const std::size_t end = text.find('\n', at);
+    const std::string row = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    return column <= row.size() ? row.substr(column - 1) : "";
+  }
+  return "";
+}
+
+// The function a statement calls: read_real for "S = read_real()",
+// to_double for "to_double in ratio".
+std::string called(std::string statement) {
+  if (const std::size_t is = statement.find("= "); is != std::string::npos) statement.erase(0, is + 2);
+  return statement.substr(0, statement.find_first_of("( "));
 }
 
 struct Failing {
@@ -207,11 +247,21 @@ struct Failing {
 
 std::string input_of(const Failing& f) { return std::string(f.filler, 'x') + f.input; }
 
-Launch launch_of(const Failing& f) { return Launch{.source = f.source, .address_space = f.address_space}; }
+// A case with a limited address space runs, where the build holds the
+// memory instead (WASI), the program's test build held to 64 MiB.
+constexpr bool kHeld = testsupport::target::kMemoryHeldByTheBuild;
+
+std::string program_of(const Failing& f) {
+  return f.address_space && kHeld ? testsupport::memory_held_program(f.program) : program(f.program);
+}
+
+Launch launch_of(const Failing& f) {
+  return Launch{.source = f.source, .address_space = kHeld ? std::nullopt : f.address_space};
+}
 
 // A failure that only shows under an address-space limit cannot be seen
-// under AddressSanitizer or an emulator.
-bool unseen(const Failing& f) { return f.address_space && !testsupport::kAddressSpaceLimitHolds; }
+// under AddressSanitizer or an emulator, unless the build holds the memory.
+bool unseen(const Failing& f) { return f.address_space && !kHeld && !testsupport::kAddressSpaceLimitHolds; }
 
 void PrintTo(const Failing& f, std::ostream* os) {
   *os << f.program << ' ';
@@ -248,9 +298,20 @@ class ReportAddress : public ::testing::TestWithParam<Failing> {};
 TEST_P(ReportAddress, IsTheCallInTheProgram) {
   const Failing& f = GetParam();
   if (unseen(f)) GTEST_SKIP() << testsupport::kNoAddressSpaceLimit;
+  if (is_wasm(program(f.program))) {
+    // The place of the call, the same in a second run.
+    const Finished run_once = run(program_of(f), input_of(f), launch_of(f));
+    ASSERT_EQ(run_once.status, f.code) << testsupport::shown(run_once.out);
+    const auto place = reported_address(run_once, f.code);
+    ASSERT_TRUE(place.has_value()) << testsupport::shown(run_once.out);
+    EXPECT_EQ(reported_address(run(program_of(f), input_of(f), launch_of(f)), f.code), place);
+    const std::string there = source_at(f.program, *place);
+    EXPECT_TRUE(there.starts_with(called(f.statement) + "(")) << std::hex << "at " << *place << ": \"" << there << '"';
+    return;
+  }
   const auto functions = functions_of(program(f.program));
   if (!functions) GTEST_SKIP() << "no symbol table in " << f.program;
-  const Finished run_once = run(program(f.program), input_of(f), launch_of(f));
+  const Finished run_once = run(program_of(f), input_of(f), launch_of(f));
   ASSERT_EQ(run_once.status, f.code) << testsupport::shown(run_once.out);
   const auto address = reported_address(run_once, f.code);
   ASSERT_TRUE(address.has_value()) << testsupport::shown(run_once.out);
@@ -274,7 +335,7 @@ TEST(ReportAddress, OneAddressPerStatement) {
   std::map<std::pair<std::string, std::string>, std::uint32_t> address_of;
   for (const Failing& f : kFailing) {
     if (unseen(f)) continue;
-    const auto address = reported_address(run(program(f.program), input_of(f), launch_of(f)), f.code);
+    const auto address = reported_address(run(program_of(f), input_of(f), launch_of(f)), f.code);
     ASSERT_TRUE(address.has_value()) << f.program << " \"" << testsupport::shown(f.input) << '"';
     const auto known = address_of.try_emplace({f.program, f.statement}, *address).first;
     EXPECT_EQ(known->second, *address) << f.program << ": " << f.statement;

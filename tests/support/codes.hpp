@@ -4,7 +4,8 @@
 // programs report cut to eight bits, and how its console shows their bytes
 // and reads the keys typed.
 // The build says which system that is (CONSOLE_TEST_TARGET_WINDOWS: Windows
-// programs, run under wine).
+// programs, run under wine; CONSOLE_TEST_TARGET_WASI: WebAssembly programs,
+// run under node's WASI).
 
 #include "tests/support/process.hpp"
 
@@ -30,6 +31,29 @@ inline constexpr int kOutOfMemory = 8;
 // the screen is not the program's bytes; it reads the keys typed itself.
 inline constexpr bool kTerminalShowsTheBytes = false;
 inline constexpr Keys kConsoleKeys = Keys::Raw;
+inline constexpr bool kClosedStreamsReachThePrograms = true;
+inline constexpr bool kMemoryHeldByTheBuild = false;
+#elif defined(CONSOLE_TEST_TARGET_WASI)
+// WASI's error numbers, as node's WASI gives them.
+inline constexpr int kDiskFull = 51;    // ENOSPC
+inline constexpr int kReaderGone = 64;  // EPIPE
+// Standard input a directory: ENOTCAPABLE, as node's WASI gives a
+// directory no right to be read.
+inline constexpr int kInputDirectory = 76;
+inline constexpr int kOutOfMemory = 48;  // ENOMEM
+// A module's memory is held by its own maximum: the tests that run out of
+// memory run test builds of the programs held to 64 MiB
+// (memory_held_program) instead of limiting the runtime's address space.
+inline constexpr bool kMemoryHeldByTheBuild = true;
+// node puts /dev/null on a closed standard input or output before the
+// program starts, so there is nothing refused to see (kOutputClosed and
+// kInputClosed are never used).
+inline constexpr bool kClosedStreamsReachThePrograms = false;
+inline constexpr int kOutputClosed = 0;
+inline constexpr int kInputClosed = 0;
+// node hands the program the terminal as it is.
+inline constexpr bool kTerminalShowsTheBytes = true;
+inline constexpr Keys kConsoleKeys = Keys::Lines;
 #else
 inline constexpr int kDiskFull = 28;        // ENOSPC
 inline constexpr int kOutputClosed = 9;     // EBADF
@@ -39,6 +63,8 @@ inline constexpr int kInputClosed = 9;      // EBADF
 inline constexpr int kOutOfMemory = 12;     // ENOMEM
 inline constexpr bool kTerminalShowsTheBytes = true;
 inline constexpr Keys kConsoleKeys = Keys::Lines;
+inline constexpr bool kClosedStreamsReachThePrograms = true;
+inline constexpr bool kMemoryHeldByTheBuild = false;
 #endif
 
 }  // namespace testsupport::target
@@ -48,3 +74,9 @@ inline constexpr Keys kConsoleKeys = Keys::Lines;
 #define SKIP_UNLESS_THE_TERMINAL_SHOWS_THE_BYTES()           \
   if (!::testsupport::target::kTerminalShowsTheBytes)        \
   GTEST_SKIP() << "the console draws the output with sequences of its own"
+
+// The first step of a test that closes the program's standard input or
+// output: skipped where the runtime puts something else there first.
+#define SKIP_UNLESS_CLOSED_STREAMS_REACH_THE_PROGRAMS()    \
+  if (!::testsupport::target::kClosedStreamsReachThePrograms) \
+  GTEST_SKIP() << "the runtime puts /dev/null on a closed standard input or output"

@@ -220,6 +220,10 @@ std::string scripted_program(std::string_view name) {
   return std::string(launch::kScriptedBinDir) + "/" + std::string(name) + "_scripted" + launch::kSuffix;
 }
 
+std::string memory_held_program(std::string_view name) {
+  return std::string(launch::kScriptedBinDir) + "/" + std::string(name) + "_64mib" + launch::kSuffix;
+}
+
 namespace {
 
 // wine now and then fails to start a program when many start at once: it

@@ -58,6 +58,10 @@ std::vector<std::string> program_names();
 // Path of the test build of a random program whose draws a test sets
 // (tests/support/scripted.hpp).
 std::string scripted_program(std::string_view name);
+// Path of the test build of a program whose memory the build holds to
+// 64 MiB (WASI: the module's own limit), where a limit of the address space
+// would fall on the runtime that runs it (target::kMemoryHeldByTheBuild).
+std::string memory_held_program(std::string_view name);
 
 // A program is started through the build's launcher, if it has one (an
 // emulator for a cross build): its words, then the program's path. A child

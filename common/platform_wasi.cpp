@@ -1,0 +1,149 @@
+// The platform layer on WASI: standard input and output are the descriptors
+// 0 and 1 of the WASI calls (wasi-libc's <wasi/api.h>), and a refused call
+// gives WASI's own error number. There are no signals to set up, memory
+// comes from the heap, and the process ends through proc_exit.
+
+#include "common/platform.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <wasi/api.h>
+
+namespace rt::platform {
+
+namespace {
+
+constexpr __wasi_fd_t kInput = 0;
+constexpr __wasi_fd_t kOutput = 1;
+
+}  // namespace
+
+// A reader of standard output that went away is a refused write (EPIPE)
+// already: WASI has no signals.
+void start() {}
+
+ReadResult read_input(char* into, std::size_t n) {
+  const __wasi_iovec_t part{reinterpret_cast<std::uint8_t*>(into), n};
+  for (;;) {
+    __wasi_size_t got = 0;
+    const __wasi_errno_t error = __wasi_fd_read(kInput, &part, 1, &got);
+    if (error == __WASI_ERRNO_SUCCESS) return {got, 0};
+    if (error != __WASI_ERRNO_INTR) return {0, error};
+  }
+}
+
+WriteResult write_output(Bytes first, Bytes second) {
+  __wasi_ciovec_t parts[2];
+  std::size_t count = 0;
+  if (first.size != 0) parts[count++] = {reinterpret_cast<const std::uint8_t*>(first.data), first.size};
+  if (second.size != 0) parts[count++] = {reinterpret_cast<const std::uint8_t*>(second.data), second.size};
+  if (count == 0) return {0, 0};
+  for (;;) {
+    __wasi_size_t done = 0;
+    const __wasi_errno_t error = __wasi_fd_write(kOutput, parts, count, &done);
+    if (error == __WASI_ERRNO_SUCCESS) return {done, 0};
+    if (error != __WASI_ERRNO_INTR) return {0, error};
+  }
+}
+
+// A console is a character device: a terminal under a runtime on a system
+// (node counts /dev/null and /dev/full among them), the terminal of a page
+// in a browser.
+bool output_is_console() {
+  __wasi_fdstat_t stat{};
+  return __wasi_fd_fdstat_get(kOutput, &stat) == __WASI_ERRNO_SUCCESS &&
+         stat.fs_filetype == __WASI_FILETYPE_CHARACTER_DEVICE;
+}
+
+std::optional<std::uint64_t> input_file_left() {
+  __wasi_filestat_t stat{};
+  if (__wasi_fd_filestat_get(kInput, &stat) != __WASI_ERRNO_SUCCESS ||
+      stat.filetype != __WASI_FILETYPE_REGULAR_FILE) {
+    return std::nullopt;
+  }
+  __wasi_filesize_t at = 0;
+  if (__wasi_fd_tell(kInput, &at) != __WASI_ERRNO_SUCCESS || stat.size < at) return std::nullopt;
+  return stat.size - at;
+}
+
+// Regions come from the heap. WebAssembly's memory has no pages to map or
+// give back to a system, and is never shared, so a region is a block of the
+// heap, rounded as on other systems and, from one large page on, aligned to
+// large pages; it is not filled with zeros, which no user of a region needs.
+namespace {
+
+constexpr std::size_t kPage = 4096;
+
+// n rounded up to the pages of its region: large pages from one large page
+// on. 0 where that does not fit in a size_t.
+std::size_t region_size(std::size_t n) {
+  const std::size_t unit = n >= kLargePage ? kLargePage : kPage;
+  return n > SIZE_MAX - unit + 1 ? 0 : (n + unit - 1) / unit * unit;
+}
+
+}  // namespace
+
+Region map_region(std::size_t n) {
+  const std::size_t size = region_size(n);
+  if (size == 0) return {nullptr, 0};
+  void* const got = size >= kLargePage ? std::aligned_alloc(kLargePage, size) : std::malloc(size);
+  if (got == nullptr) return {nullptr, 0};
+  return {static_cast<char*>(got), size};
+}
+
+// A fresh block, the bytes copied, the old one freed, as on systems without
+// mremap: realloc would not keep the alignment when it moves the block.
+Region grow_region(Region r, std::size_t n) {
+  const std::size_t size = region_size(n);
+  if (size == 0) return {nullptr, 0};
+  if (size <= r.size) return r;
+  const Region fresh = map_region(size);
+  if (fresh.data == nullptr) return fresh;
+  std::memcpy(fresh.data, r.data, r.size);
+  unmap_region(r);
+  return fresh;
+}
+
+// The heap's realloc shrinks a block where it stands, and the tail goes
+// back to the heap for later blocks.
+Region shrink_region(Region r, std::size_t n) {
+  const std::size_t keep = n == 0 ? 0 : region_size(n);
+  if (keep == 0 && n != 0) return r;
+  if (keep >= r.size) return r;
+  if (keep == 0) {
+    unmap_region(r);
+    return {nullptr, 0};
+  }
+  void* const kept = std::realloc(r.data, keep);
+  return kept == nullptr ? r : Region{static_cast<char*>(kept), keep};
+}
+
+void unmap_region(Region r) { std::free(r.data); }
+
+int out_of_memory_code() { return __WASI_ERRNO_NOMEM; }
+
+// The monotonic clock in nanoseconds is the high-resolution counter; the
+// wall clock in milliseconds stands in for the tick count.
+std::uint32_t clock_seed() {
+  __wasi_timestamp_t now = 0;
+  if (__wasi_clock_time_get(__WASI_CLOCKID_MONOTONIC, 1, &now) == __WASI_ERRNO_SUCCESS) {
+    return static_cast<std::uint32_t>(now);
+  }
+  if (__wasi_clock_time_get(__WASI_CLOCKID_REALTIME, 1000000, &now) == __WASI_ERRNO_SUCCESS) {
+    return static_cast<std::uint32_t>(now / 1000000);
+  }
+  return 0;
+}
+
+// WebAssembly's code has no addresses: a pointer to a function is its index
+// in the module's table of functions, the same in every run, and shows as
+// that. (A statement's call is known by its place in the source instead; see
+// CallSite.)
+std::uint32_t image_offset(const void* address) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address));
+}
+
+void exit_now(int status) { __wasi_proc_exit(static_cast<__wasi_exitcode_t>(status)); }
+
+}  // namespace rt::platform
