@@ -17,7 +17,8 @@
 namespace rt::platform {
 
 // Once, before anything is written: a reader of standard output that went
-// away must show as a refused write, not end the process.
+// away, or a file that reached the size the process may write, must show as
+// a refused write, not end the process.
 void start();
 
 // One read from standard input into [into, into + n), n > 0. Interrupted

@@ -20,8 +20,11 @@ extern "C" const char __executable_start[];
 namespace rt::platform {
 
 void start() {
-  // A reader that went away shows as EPIPE on the write, and is reported.
+  // A reader that went away shows as EPIPE on the write, and a file grown to
+  // the process's file-size limit as EFBIG: both are refused writes, and
+  // reported, not signals that end the process.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 ReadResult read_input(char* into, std::size_t n) {

@@ -166,7 +166,7 @@ void dup_as(int report, int fd, int target, const char* step) {
 }
 
 // In the child, before the exec: what Launch asks of standard error and
-// of the address space.
+// of the address space and the file size.
 void limit_child(int report, const Launch& how, const TempFile* err_file) {
   if (how.capture_err) {
     open_as(report, 2, err_file->path().c_str(), O_WRONLY | O_TRUNC, "open the error file as standard error");
@@ -174,6 +174,10 @@ void limit_child(int report, const Launch& how, const TempFile* err_file) {
   if (how.address_space) {
     const rlimit limit{static_cast<rlim_t>(*how.address_space), static_cast<rlim_t>(*how.address_space)};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) child_failed(report, "limit the address space");
+  }
+  if (how.file_size) {
+    const rlimit limit{static_cast<rlim_t>(*how.file_size), static_cast<rlim_t>(*how.file_size)};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) child_failed(report, "limit the file size");
   }
 }
 
@@ -258,8 +262,10 @@ Finished run(const std::string& path, std::string_view input, const Launch& how)
       case Sink::Closed: ::close(1); break;
     }
     limit_child(r, how, err_file ? &*err_file : nullptr);
-    // The program starts with the default disposition of SIGPIPE.
+    // The program starts with the default dispositions of SIGPIPE and
+    // SIGXFSZ, whatever the test's own are.
     std::signal(SIGPIPE, SIG_DFL);
+    std::signal(SIGXFSZ, SIG_DFL);
     exec(r, command);
   }
   report.write.reset();

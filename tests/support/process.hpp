@@ -37,6 +37,9 @@ struct Launch {
   // The program's address space in bytes (RLIMIT_AS): every mapping counts,
   // its code, stack and heap included.
   std::optional<std::uint64_t> address_space = {};
+  // The largest file the program may write, in bytes (RLIMIT_FSIZE): a
+  // write past it is refused.
+  std::optional<std::uint64_t> file_size = {};
 };
 
 struct Finished {
