@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/config.hpp"
+#include "common/line_reader.hpp"
 #include "common/platform.hpp"
 
 #if RT_HAVE_SSE2
@@ -14,6 +15,8 @@
 
 namespace rt {
 namespace {
+
+using detail::LineReader;
 
 bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
@@ -129,7 +132,7 @@ void Input::read_line(Line& out, std::size_t keep) {
     const char* p = buffer_.get() + pos_;
     const std::size_t k = find_line_special(p, end_ - pos_);
     const std::size_t take = keep == kWholeLine ? k : std::min(k, keep - kept);
-    if (!out.try_append({p, take})) {
+    if (!LineReader::try_append(out, {p, take})) {
       out_of_memory();
       break;
     }
@@ -146,12 +149,12 @@ void Input::read_line(Line& out, std::size_t keep) {
     pos_ = end_ = 0;
     break;
   }
-  out.release_spare();
+  LineReader::release_spare(out);
 }
 
 // A long line is read straight into its memory, a chunk at a time: from a
 // regular file with room made once for the rest of the file, from anything
-// else growing by doubling. Whatever follows the line's end goes back into
+// else growing by steps of an eighth. Whatever follows the line's end goes back into
 // the buffer. Returns false where this does not apply.
 bool Input::read_line_directly(Line& out) {
   if (ended_) return false;
@@ -165,17 +168,17 @@ bool Input::read_line_directly(Line& out) {
   if (regular_) {
     if (file_left_ <= capacity_) return false;
     // Where the system has no room for all of it, the line grows as it goes.
-    if (file_left_ <= kWholeLine - out.size()) (void)out.reserve(out.size() + static_cast<std::size_t>(file_left_));
+    if (file_left_ <= kWholeLine - out.size()) (void)LineReader::reserve(out, out.size() + static_cast<std::size_t>(file_left_));
   }
   for (;;) {
     if (regular_ && file_left_ == 0) return true;  // the next fill finds the end
     const std::size_t want = regular_ ? static_cast<std::size_t>(std::min<std::uint64_t>(file_left_, kDirectChunk)) : kDirectChunk;
-    if (!out.make_room(want)) {
+    if (!LineReader::make_room(out, want)) {
       out_of_memory();
       return true;
     }
     const std::size_t start = out.size();
-    const std::size_t room = std::min(out.capacity() - start, kDirectChunk);
+    const std::size_t room = std::min(LineReader::capacity(out) - start, kDirectChunk);
     char* const base = out.data() + start;
     const platform::ReadResult got = platform::read_input(base, room);
     if (got.bytes == 0) {
@@ -199,7 +202,7 @@ bool Input::read_line_directly(Line& out) {
         ++read_at;
         continue;
       }
-      out.set_size(start + write_at);
+      LineReader::set_size(out, start + write_at);
       if (c == '\n') {
         push_back(base + read_at, n - read_at);
       } else {
@@ -207,7 +210,7 @@ bool Input::read_line_directly(Line& out) {
       }
       return true;
     }
-    out.set_size(start + write_at);
+    LineReader::set_size(out, start + write_at);
   }
 }
 

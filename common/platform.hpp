@@ -76,9 +76,18 @@ Region map_region(std::size_t n);
 // r grown to hold at least n bytes, its bytes kept; it may move. On failure
 // the result is {nullptr, 0} and r is as it was. On Linux the region grows
 // in place where the addresses after it are free, and otherwise its pages
-// are moved (not copied) onto a fresh region (mremap). On Windows and other
-// systems: a fresh region, the bytes copied, the old one released.
+// are moved (not copied) to addresses the system chooses (mremap), so that
+// only the growth takes new address space; a region moved so stays on a
+// large-page boundary where the system places it there or there is room to
+// move it once more. On Windows and other systems: a fresh region, the
+// bytes copied, the old one released.
 Region grow_region(Region r, std::size_t n);
+
+// How much a region of `size` bytes should grow by when it has to grow,
+// for growth in proportion to it. On Linux, where growth never copies the
+// bytes, an eighth (at least kLargePage), so that a growing line keeps
+// little spare; elsewhere the region doubles, as each growth copies it.
+std::size_t region_growth(std::size_t size);
 
 // Gives back the pages of r past its first n bytes (n rounded up as in
 // map_region) and returns what is left; n == 0 gives all of it back. On

@@ -114,22 +114,40 @@ Region grow_region(Region r, std::size_t n) {
     prefer_large_pages(grown);
     return grown;
   }
-  // Elsewhere: a fresh region only holds the addresses, which the old one
-  // then takes over, moved and grown as one mapping.
-  const Region fresh = map_region(size);
-  if (fresh.data == nullptr) return fresh;
-  if (::mremap(r.data, r.size, fresh.size, MREMAP_MAYMOVE | MREMAP_FIXED, fresh.data) == MAP_FAILED) {
-    unmap_region(fresh);
-    return {nullptr, 0};
+  // Elsewhere, at addresses the system chooses: the pages move, and only the
+  // growth is new address space. The system places a mapping of whole large
+  // pages on a large-page boundary (Linux 6.7 on); where it did not, the
+  // region moves once more onto a fresh one that is, if there is room for
+  // both at once.
+  void* const moved = ::mremap(r.data, r.size, size, MREMAP_MAYMOVE);
+  if (moved == MAP_FAILED) return {nullptr, 0};
+  Region grown{static_cast<char*>(moved), size};
+  if (reinterpret_cast<std::uintptr_t>(moved) % kLargePage != 0 && size >= kLargePage) {
+    const Region fresh = map_region(size);
+    if (fresh.data != nullptr) {
+      if (::mremap(grown.data, size, size, MREMAP_MAYMOVE | MREMAP_FIXED, fresh.data) != MAP_FAILED) {
+        grown = fresh;
+      } else {
+        unmap_region(fresh);
+      }
+    }
   }
-  prefer_large_pages(fresh);
-  return fresh;
+  prefer_large_pages(grown);
+  return grown;
 #else
   const Region fresh = map_region(size);
   if (fresh.data == nullptr) return fresh;
   std::memcpy(fresh.data, r.data, r.size);
   unmap_region(r);
   return fresh;
+#endif
+}
+
+std::size_t region_growth(std::size_t size) {
+#if defined(MREMAP_MAYMOVE)
+  return size / 8 > kLargePage ? size / 8 : kLargePage;
+#else
+  return size > kLargePage ? size : kLargePage;
 #endif
 }
 

@@ -154,6 +154,9 @@ Region grow_region(Region r, std::size_t n) {
   return fresh;
 }
 
+// Each growth copies the bytes: the region doubles.
+std::size_t region_growth(std::size_t size) { return size > kLargePage ? size : kLargePage; }
+
 Region shrink_region(Region r, std::size_t n) {
   const std::size_t keep = n == 0 ? 0 : region_size(n);
   if (keep == 0 && n != 0) return r;

@@ -1,4 +1,5 @@
 #include "common/input.hpp"
+#include "common/line_reader.hpp"
 
 #include "tests/support/fd.hpp"
 
@@ -205,7 +206,7 @@ TEST_P(InputOn, ALongLineKeepsNoMoreMemoryThanItsBytes) {
     rt::Line line;
     in.read_line(line);
     EXPECT_TRUE(line.view() == body);
-    EXPECT_LE(line.capacity(), 6 * kPage);
+    EXPECT_LE(rt::detail::LineReader::capacity(line), 6 * kPage);
     in.skip_line();
     EXPECT_EQ(line_of(in), "next");
   });

@@ -181,6 +181,31 @@ void limit_child(int report, const Launch& how, const TempFile* err_file) {
   }
 }
 
+// Up to n bytes from fd, fewer only at its end.
+std::string read_some(int fd, std::size_t n) {
+  std::string out(n, '\0');
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t k = ::read(fd, out.data() + got, n - got);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) break;
+    got += static_cast<std::size_t>(k);
+  }
+  out.resize(got);
+  return out;
+}
+
+// The peak resident memory of a running process (VmHWM), in bytes; 0 where
+// the system does not say.
+std::uint64_t peak_resident(int pid) {
+  const Fd fd(::open(("/proc/" + std::to_string(pid) + "/status").c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return 0;
+  const std::string status = read_all(fd.get());
+  const std::size_t at = status.find("VmHWM:");
+  if (at == std::string::npos) return 0;
+  return std::strtoull(status.c_str() + at + 6, nullptr, 10) * 1024;  // in kB
+}
+
 void reap(int pid, Finished& result) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
@@ -281,7 +306,11 @@ Finished run(const std::string& path, std::string_view input, const Launch& how)
     });
   }
   if (how.sink == Sink::Pipe) {
-    result.out = read_all(out_pipe.read.get());
+    if (how.peak_resident_after) {
+      result.out = read_some(out_pipe.read.get(), *how.peak_resident_after);
+      result.peak_resident = peak_resident(pid);
+    }
+    result.out += read_all(out_pipe.read.get());
     out_pipe.read.reset();
   }
   reap(pid, result);
