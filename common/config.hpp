@@ -29,10 +29,14 @@
 #define RT_HAVE_INT128 0
 #endif
 
-#if defined(__SSE2__) && !defined(RT_NO_SIMD)
+// Every x86-64 target has SSE2 (MSVC says so only by its target).
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(RT_NO_SIMD)
 #define RT_HAVE_SSE2 1
 #else
 #define RT_HAVE_SSE2 0
+#endif
+#if (defined(__x86_64__) || defined(_M_X64)) && !defined(RT_NO_SIMD) && !RT_HAVE_SSE2
+#error "an x86-64 target without SSE2: its forms must be built and tested"
 #endif
 
 #if RT_HAVE_SSE2 && (defined(__GNUC__) || defined(__clang__))

@@ -96,7 +96,9 @@ RT_NOINLINE void write(const Parts&... parts) {
 }
 
 // One write statement ending with the line break (CR LF): flushed only when
-// standard output is a terminal.
+// standard output is a terminal, or when a part of it is too long for the
+// buffer (such a part is written from where it stands, in one gathered
+// write with what is pending).
 template <class... Parts>
 RT_NOINLINE void writeln(const Parts&... parts) {
   const CallSite here = RT_CALL_SITE();

@@ -31,10 +31,10 @@ struct ReadResult {
 };
 ReadResult read_input(char* into, std::size_t n);
 
-// One gathered write of `first` and then `second` to standard output; either
-// may be empty. It may take fewer bytes than offered (the caller writes the
-// rest); interrupted writes are retried. error != 0 is a refused write, with
-// the system's own error code.
+// One gathered write of parts[0, count) to standard output, in their order;
+// any may be empty, and count is at most kWriteParts. It may take fewer bytes
+// than offered (the caller writes the rest); interrupted writes are retried.
+// error != 0 is a refused write, with the system's own error code.
 struct Bytes {
   const char* data;
   std::size_t size;
@@ -43,7 +43,13 @@ struct WriteResult {
   std::size_t bytes;
   int error;
 };
-WriteResult write_output(Bytes first, Bytes second);
+inline constexpr std::size_t kWriteParts = 16;
+WriteResult write_output(const Bytes* parts, std::size_t count);
+// The same of two parts.
+inline WriteResult write_output(Bytes first, Bytes second) {
+  const Bytes parts[] = {first, second};
+  return write_output(parts, 2);
+}
 
 // Whether standard output is a console (a terminal).
 bool output_is_console();

@@ -35,14 +35,15 @@ ReadResult read_input(char* into, std::size_t n) {
   }
 }
 
-WriteResult write_output(Bytes first, Bytes second) {
-  iovec parts[2];
-  int count = 0;
-  if (first.size != 0) parts[count++] = {const_cast<char*>(first.data), first.size};
-  if (second.size != 0) parts[count++] = {const_cast<char*>(second.data), second.size};
-  if (count == 0) return {0, 0};
+WriteResult write_output(const Bytes* parts, std::size_t count) {
+  iovec vectors[kWriteParts];
+  int used = 0;
+  for (std::size_t k = 0; k < count && k < kWriteParts; ++k) {
+    if (parts[k].size != 0) vectors[used++] = {const_cast<char*>(parts[k].data), parts[k].size};
+  }
+  if (used == 0) return {0, 0};
   for (;;) {
-    const ssize_t done = ::writev(STDOUT_FILENO, parts, count);
+    const ssize_t done = ::writev(STDOUT_FILENO, vectors, used);
     if (done >= 0) return {static_cast<std::size_t>(done), 0};
     if (errno != EINTR) return {0, errno};
   }

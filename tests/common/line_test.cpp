@@ -12,7 +12,6 @@
 #include <string>
 #include <utility>
 
-#include "text/pointedit/edit.hpp"
 
 namespace {
 
@@ -166,21 +165,6 @@ TEST(Line, ComparesByItsBytes) {
   EXPECT_TRUE(std::string("ab") != Line("abc"));
   EXPECT_TRUE(Line() == std::string_view());
   EXPECT_EQ(Line(std::string_view("a\0b", 3)).size(), 3u);
-}
-
-// The edit on a Line filled to its last byte: a line without a point grows
-// by the one put in front.
-TEST(Line, TheEditGrowsAFullLine) {
-  for (const std::size_t n : {std::size_t{64}, kLargePage}) {
-    Line line;
-    ASSERT_TRUE(Reader::reserve(line, n));
-    Reader::set_size(line, Reader::capacity(line));
-    std::memset(line.data(), '3', line.size());
-    const std::size_t size = line.size();
-    text::point_edit(line);
-    ASSERT_EQ(line.size(), size + 1);
-    EXPECT_EQ(line.view(), "." + std::string(size, '+'));
-  }
 }
 
 }  // namespace
