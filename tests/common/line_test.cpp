@@ -99,7 +99,9 @@ TEST(Line, RoomGrowsInStepsOrExactly) {
   ASSERT_TRUE(Reader::make_room(line, 10));
   std::size_t capacity = Reader::capacity(line);
   EXPECT_GE(capacity, 10u);
-  for (int k = 0; k < 40; ++k) {
+  // Up to 64 large pages: a dozen steps where a region doubles, some forty
+  // where it grows by an eighth.
+  while (capacity < 64 * kLargePage) {
     ASSERT_TRUE(Reader::make_room(line, capacity - line.size() + 1));
     const std::size_t grown = Reader::capacity(line);
     if (capacity < kLargePage) {
@@ -113,7 +115,6 @@ TEST(Line, RoomGrowsInStepsOrExactly) {
     }
     capacity = grown;
   }
-  EXPECT_GT(capacity, 16 * kLargePage);
   // A need past one step is met at once.
   ASSERT_TRUE(Reader::make_room(line, 3 * capacity));
   EXPECT_GE(Reader::capacity(line), 3 * capacity);
