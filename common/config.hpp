@@ -10,6 +10,7 @@
 //   RT_HAVE_SSSE3_BUILD    1 where SSSE3 code can be built beside it and
 //                          taken when the processor has it (GCC, Clang)
 //   RT_TARGET_HAS_SSSE3    1 where every processor of the target has SSSE3
+//   RT_ADDRESS_SANITIZER   1 where the build runs under AddressSanitizer
 //
 // Defining RT_NO_SIMD for the whole build leaves every SIMD form out, as for
 // a target without them.
@@ -49,4 +50,15 @@
 #define RT_TARGET_HAS_SSSE3 1
 #else
 #define RT_TARGET_HAS_SSSE3 0
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RT_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RT_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if !defined(RT_ADDRESS_SANITIZER)
+#define RT_ADDRESS_SANITIZER 0
 #endif
