@@ -60,12 +60,17 @@ inline void plus_block(char* to, const char* from) {
   std::memcpy(to, block, kBlock);
 }
 
-// to[0, n) = from[0, n) with every "3" turned into "+", front to back:
-// `to` may be `from` or lie before it.
-inline void plus_forward(char* to, const char* from, std::size_t n) {
+// p[0, n) with every "3" turned into "+", in place: bytewise up to a 64-byte
+// boundary, so that no block's loads and stores straddle cache lines, then a
+// block at a time.
+inline void plus_in_place(char* p, std::size_t n) {
   std::size_t i = 0;
-  for (; i + kBlock <= n; i += kBlock) plus_block(to + i, from + i);
-  for (; i < n; ++i) to[i] = plus_for_three(from[i]);
+  const auto misaligned = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(p) % kBlock);
+  for (const std::size_t lead = misaligned == 0 ? 0 : kBlock - misaligned; i < lead && i < n; ++i) {
+    p[i] = plus_for_three(p[i]);
+  }
+  for (; i + kBlock <= n; i += kBlock) plus_block(p + i, p + i);
+  for (; i < n; ++i) p[i] = plus_for_three(p[i]);
 }
 
 // Moves p[0, n) together without its commas; returns how many bytes remain,
@@ -246,13 +251,13 @@ namespace edit_detail {
 inline EditedLine point_edit_by(CommaPass form, char* p, std::size_t n) {
   const void* found = std::memchr(p, '.', n);
   if (found == nullptr) {
-    plus_forward(p, p, n);
+    plus_in_place(p, n);
     return {{p, 0}, {p, n}};
   }
   const auto point = static_cast<std::size_t>(static_cast<const char*>(found) - p);
   const std::size_t head = drop_commas(form, p, point);
   const std::size_t tail = n - point - 1;
-  plus_forward(p + point + 1, p + point + 1, tail);
+  plus_in_place(p + point + 1, tail);
   return {{p, head}, {p + point + 1, tail}};
 }
 
