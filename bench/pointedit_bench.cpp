@@ -1,14 +1,18 @@
 // The line editing of pointedit on long lines. The edit works in place, so
 // every iteration first copies the line afresh; BM_CopyLine is that copy
-// alone.
+// alone. BM_DropCommas times each form of the comma pass on its own, side by
+// side, on a head with commas the way bench/pointedit-vs-cat makes them.
 
 #include <benchmark/benchmark.h>
 
+#include <random>
 #include <string>
 
 #include "text/pointedit/edit.hpp"
 
 namespace {
+
+using text::edit_detail::CommaPass;
 
 // n bytes of digits, letters, commas and "3"s, with the first point at
 // `point` (none when point >= n).
@@ -26,8 +30,9 @@ void edit_lines(benchmark::State& state, const std::string& original) {
   line.reserve(original.size() + 1);
   for (auto _ : state) {
     line.assign(original);
-    text::point_edit(line);
-    benchmark::DoNotOptimize(line.data());
+    const text::EditedLine r = text::point_edit(line);
+    benchmark::DoNotOptimize(r.head.data());
+    benchmark::DoNotOptimize(r.tail.data());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * original.size()));
@@ -46,7 +51,7 @@ void BM_PointEdit_PointLast(benchmark::State& state) {
 }
 BENCHMARK(BM_PointEdit_PointLast)->Arg(1 << 20)->Arg(64 << 20);
 
-// No point: the whole line moves one place for the point put in front.
+// No point: the whole line is the tail.
 void BM_PointEdit_NoPoint(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   edit_lines(state, line_of(n, n));
@@ -66,5 +71,31 @@ void BM_CopyLine(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 BENCHMARK(BM_CopyLine)->Arg(1 << 20)->Arg(64 << 20);
+
+// A head of n random symbols, one in 32 of them a comma (bench/pointedit-vs-cat's
+// mix), copied afresh before each iteration (not timed) and then passed over
+// by one form.
+void drop_commas_by(benchmark::State& state, CommaPass form) {
+  if (!text::edit_detail::runs_here(form)) {
+    state.SkipWithError("not built, or not on this processor");
+    return;
+  }
+  const auto n = static_cast<std::size_t>(state.range(0));
+  std::mt19937 gen(7);
+  std::string original(n, ' ');
+  for (char& c : original) c = gen() % 32 == 0 ? ',' : static_cast<char>('a' + gen() % 26);
+  std::string head;
+  for (auto _ : state) {
+    state.PauseTiming();
+    head.assign(original);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(text::edit_detail::drop_commas(form, head.data(), n));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+BENCHMARK_CAPTURE(drop_commas_by, Scalar, CommaPass::scalar)->Name("BM_DropCommas/Scalar")->Arg(1 << 20)->Arg(64 << 20);
+BENCHMARK_CAPTURE(drop_commas_by, Sse2, CommaPass::sse2)->Name("BM_DropCommas/Sse2")->Arg(1 << 20)->Arg(64 << 20);
+BENCHMARK_CAPTURE(drop_commas_by, Ssse3, CommaPass::ssse3)->Name("BM_DropCommas/Ssse3")->Arg(1 << 20)->Arg(64 << 20);
 
 }  // namespace

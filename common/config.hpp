@@ -16,6 +16,7 @@
 //   RT_HAVE_SSSE3_BUILD    1 where SSSE3 code can be built beside it and
 //                          taken when the processor has it (GCC, Clang)
 //   RT_TARGET_HAS_SSSE3    1 where every processor of the target has SSSE3
+//   RT_ADDRESS_SANITIZER   1 where the build runs under AddressSanitizer
 //
 // Defining RT_NO_SIMD for the whole build leaves every SIMD form out, as for
 // a target without them.
@@ -50,10 +51,14 @@
 #define RT_HAVE_INT128 0
 #endif
 
-#if defined(__SSE2__) && !defined(RT_NO_SIMD)
+// Every x86-64 target has SSE2 (MSVC says so only by its target).
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(RT_NO_SIMD)
 #define RT_HAVE_SSE2 1
 #else
 #define RT_HAVE_SSE2 0
+#endif
+#if (defined(__x86_64__) || defined(_M_X64)) && !defined(RT_NO_SIMD) && !RT_HAVE_SSE2
+#error "an x86-64 target without SSE2: its forms must be built and tested"
 #endif
 
 #if RT_HAVE_SSE2 && (defined(__GNUC__) || defined(__clang__))
@@ -66,4 +71,15 @@
 #define RT_TARGET_HAS_SSSE3 1
 #else
 #define RT_TARGET_HAS_SSSE3 0
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RT_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RT_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if !defined(RT_ADDRESS_SANITIZER)
+#define RT_ADDRESS_SANITIZER 0
 #endif

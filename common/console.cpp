@@ -104,9 +104,12 @@ void put(Output& out, Fixed v) { out.commit(format_real(out.reserve(kRealChars),
 
 void end_statement(bool ends_line, CallSite here) {
   Console& c = console();
+  // A long part of the statement is held where the program has it, not
+  // copied: it goes out before the statement returns, with what is pending
+  // around it, in one gathered write.
   if (ends_line) {
     c.out.append("\r\n");
-    if (c.terminal) c.out.flush();
+    if (c.terminal || c.out.holding()) c.out.flush();
   } else {
     c.out.flush();
   }

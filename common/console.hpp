@@ -92,7 +92,9 @@ RT_NOINLINE void write(detail::FirstPart first, const Parts&... parts) {
 }
 
 // One write statement ending with the line break (CR LF): flushed only when
-// standard output is a terminal.
+// standard output is a terminal, or when a part of it is too long for the
+// buffer (such a part is written from where it stands, in one gathered
+// write with what is pending).
 template <class... Parts>
 RT_NOINLINE void writeln(detail::FirstPart first, const Parts&... parts) {
   const CallSite here = RT_CALL_SITE(first.caller);

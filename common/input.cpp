@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "common/config.hpp"
+#include "common/line_reader.hpp"
 #include "common/platform.hpp"
 
 #if RT_HAVE_SSE2
@@ -14,6 +16,8 @@
 
 namespace rt {
 namespace {
+
+using detail::LineReader;
 
 bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
@@ -32,23 +36,38 @@ std::size_t find_line_special_scalar(const char* p, std::size_t n) noexcept {
 }
 
 #if RT_HAVE_SSE2
-// 32 bytes a step: first whether any byte is of code 26 (the largest of the
-// three) or less, which text seldom has, and only then compared with each of
-// the three; the scalar form takes the last few bytes.
+namespace {
+
+// Bit i set where byte i of the 32 at p is LF, CR or Ctrl+Z.
+unsigned specials_in_32(const char* p, __m128i lf, __m128i cr, __m128i sub) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  const __m128i ma = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, lf), _mm_cmpeq_epi8(a, cr)), _mm_cmpeq_epi8(a, sub));
+  const __m128i mb = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, cr)), _mm_cmpeq_epi8(b, sub));
+  return static_cast<unsigned>(_mm_movemask_epi8(ma)) | (static_cast<unsigned>(_mm_movemask_epi8(mb)) << 16);
+}
+
+}  // namespace
+
+// 64 bytes a step: first whether any byte is of code 26 (the largest of the
+// three) or less, which text seldom has, by the least of the four vectors'
+// bytes lane by lane, and only then compared with each of the three; then
+// 32 bytes a step the same way, and the scalar form takes the last few bytes.
 std::size_t find_line_special(const char* p, std::size_t n) noexcept {
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i sub = _mm_set1_epi8(kEndOfInput);
+  const auto load = [p](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
   std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m128i least = _mm_min_epu8(_mm_min_epu8(load(i), load(i + 16)), _mm_min_epu8(load(i + 32), load(i + 48)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(least, sub), least)) == 0) continue;
+    const std::uint64_t mask = specials_in_32(p + i, lf, cr, sub) |
+                               static_cast<std::uint64_t>(specials_in_32(p + i + 32, lf, cr, sub)) << 32;
+    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+  }
   for (; i + 32 <= n; i += 32) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
-    const __m128i low = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(a, sub), a), _mm_cmpeq_epi8(_mm_min_epu8(b, sub), b));
-    if (_mm_movemask_epi8(low) == 0) continue;
-    const __m128i ma = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, lf), _mm_cmpeq_epi8(a, cr)), _mm_cmpeq_epi8(a, sub));
-    const __m128i mb = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, cr)), _mm_cmpeq_epi8(b, sub));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ma)) |
-                          (static_cast<unsigned>(_mm_movemask_epi8(mb)) << 16);
+    const unsigned mask = specials_in_32(p + i, lf, cr, sub);
     if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
   }
   return i + find_line_special_scalar(p + i, n - i);
@@ -129,7 +148,7 @@ void Input::read_line(Line& out, std::size_t keep) {
     const char* p = buffer_.get() + pos_;
     const std::size_t k = find_line_special(p, end_ - pos_);
     const std::size_t take = keep == kWholeLine ? k : std::min(k, keep - kept);
-    if (!out.try_append({p, take})) {
+    if (!LineReader::try_append(out, {p, take})) {
       out_of_memory();
       break;
     }
@@ -146,12 +165,12 @@ void Input::read_line(Line& out, std::size_t keep) {
     pos_ = end_ = 0;
     break;
   }
-  out.release_spare();
+  LineReader::release_spare(out);
 }
 
 // A long line is read straight into its memory, a chunk at a time: from a
 // regular file with room made once for the rest of the file, from anything
-// else growing by doubling. Whatever follows the line's end goes back into
+// else growing by steps of an eighth. Whatever follows the line's end goes back into
 // the buffer. Returns false where this does not apply.
 bool Input::read_line_directly(Line& out) {
   if (ended_) return false;
@@ -165,17 +184,17 @@ bool Input::read_line_directly(Line& out) {
   if (regular_) {
     if (file_left_ <= capacity_) return false;
     // Where the system has no room for all of it, the line grows as it goes.
-    if (file_left_ <= kWholeLine - out.size()) (void)out.reserve(out.size() + static_cast<std::size_t>(file_left_));
+    if (file_left_ <= kWholeLine - out.size()) (void)LineReader::reserve(out, out.size() + static_cast<std::size_t>(file_left_));
   }
   for (;;) {
     if (regular_ && file_left_ == 0) return true;  // the next fill finds the end
     const std::size_t want = regular_ ? static_cast<std::size_t>(std::min<std::uint64_t>(file_left_, kDirectChunk)) : kDirectChunk;
-    if (!out.make_room(want)) {
+    if (!LineReader::make_room(out, want)) {
       out_of_memory();
       return true;
     }
     const std::size_t start = out.size();
-    const std::size_t room = std::min(out.capacity() - start, kDirectChunk);
+    const std::size_t room = std::min(LineReader::capacity(out) - start, kDirectChunk);
     char* const base = out.data() + start;
     const platform::ReadResult got = platform::read_input(base, room);
     if (got.bytes == 0) {
@@ -199,7 +218,7 @@ bool Input::read_line_directly(Line& out) {
         ++read_at;
         continue;
       }
-      out.set_size(start + write_at);
+      LineReader::set_size(out, start + write_at);
       if (c == '\n') {
         push_back(base + read_at, n - read_at);
       } else {
@@ -207,7 +226,7 @@ bool Input::read_line_directly(Line& out) {
       }
       return true;
     }
-    out.set_size(start + write_at);
+    LineReader::set_size(out, start + write_at);
   }
 }
 

@@ -106,8 +106,17 @@ bool Line::make_room(std::size_t n) noexcept {
   if (n <= capacity_ - size_) return true;
   if (n > kWholeLine - size_) return false;
   const std::size_t need = size_ + n;
-  std::size_t grown = capacity_ < kFirstCapacity ? kFirstCapacity : capacity_;
-  while (grown < need && grown <= kWholeLine / 2) grown *= 2;
+  // On the heap a line doubles: its copies are short. A region grows by the
+  // step the platform gives: an eighth where it grows in place or moves its
+  // pages rather than the bytes, so that a long line keeps little spare.
+  std::size_t grown;
+  if (capacity_ < platform::kLargePage) {
+    grown = capacity_ < kFirstCapacity ? kFirstCapacity : capacity_;
+    while (grown < need && grown <= kWholeLine / 2) grown *= 2;
+  } else {
+    const std::size_t step = platform::region_growth(capacity_);
+    grown = capacity_ <= kWholeLine - step ? capacity_ + step : kWholeLine;
+  }
   return reserve(grown >= need ? grown : need) || reserve(need);
 }
 

@@ -15,8 +15,10 @@
 // (a copy, resize, append) end the run with the run-time error report, at
 // the address of their call (CallSite, call_site.hpp); the library's own
 // reading uses the forms that say false instead, and reports through its
-// statement. An assignment takes its right side by value: a copy is made at
-// the call, and reports there.
+// statement. Those forms are the reader's alone (detail::LineReader,
+// common/line_reader.hpp): a program sees only the operations above. An
+// assignment takes its right side by value: a copy is made at the call, and
+// reports there.
 
 #include <cstddef>
 #include <string_view>
@@ -25,6 +27,10 @@
 #include "common/platform.hpp"
 
 namespace rt {
+
+namespace detail {
+class LineReader;
+}
 
 // A keep of read_line that keeps the whole line.
 inline constexpr std::size_t kWholeLine = static_cast<std::size_t>(-1);
@@ -49,24 +55,19 @@ class Line {
   RT_NOINLINE void resize(std::size_t n, Caller caller = Caller::here());
   RT_NOINLINE void append(std::string_view bytes, Caller caller = Caller::here());
 
-  // For the library's reading. Each says false when the system has no
-  // memory, and the line is then as it was.
-  std::size_t capacity() const noexcept { return capacity_; }
-  // Room for n bytes in all, exactly that (rounded up to whole pages).
-  bool reserve(std::size_t n) noexcept;
-  // Room for n bytes more, the capacity at least doubled when it grows.
-  bool make_room(std::size_t n) noexcept;
-  bool try_append(std::string_view bytes) noexcept;
-  // The line becomes its first n <= capacity() bytes, as they stand in
-  // memory: bytes written past size() through data() join it unfilled.
-  void set_size(std::size_t n) noexcept { size_ = n; }
-  // Gives back the memory of a long line past its bytes.
-  void release_spare() noexcept;
-
   friend bool operator==(const Line& a, const Line& b) noexcept { return a.view() == b.view(); }
   friend bool operator==(const Line& a, std::string_view b) noexcept { return a.view() == b; }
 
  private:
+  friend class detail::LineReader;
+
+  // The reader's forms (see LineReader). Each says false when the system has
+  // no memory, and the line is then as it was.
+  bool reserve(std::size_t n) noexcept;
+  bool make_room(std::size_t n) noexcept;
+  bool try_append(std::string_view bytes) noexcept;
+  void release_spare() noexcept;
+
   void release() noexcept;
   bool assign(std::string_view text) noexcept;
 

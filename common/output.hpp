@@ -10,12 +10,16 @@ class Output {
  public:
   // The buffer is part of the object, so writing never waits for memory.
   static constexpr std::size_t kDefaultCapacity = 64 * 1024;
+  // Long pieces held at once (see append).
+  static constexpr std::size_t kHeldPieces = 4;
 
   // A capacity below kDefaultCapacity is for tests; a larger one is cut to it.
   explicit Output(std::size_t capacity = kDefaultCapacity);
 
-  // Queues bytes. A piece too large for the buffer goes out at once together
-  // with what is pending, in one gathered write.
+  // Queues bytes. A short piece is copied into the buffer. A piece too large
+  // for it is held where it stands, not copied, and goes out at the next
+  // flush in one gathered write with the buffer's bytes around it: it must
+  // stay as it is until then (holding() says whether pieces are held).
   void append(std::string_view bytes);
   void append(char c) {
     if (used_ == capacity_) flush();
@@ -30,21 +34,31 @@ class Output {
   }
   void commit(std::size_t k) { used_ += k; }
 
-  // Writes everything pending; a write that takes only part of the bytes is
-  // followed by one for the rest. On a refused write the pending bytes are
-  // dropped, error() holds the system's code and nothing is written again.
+  // Writes everything pending, held pieces and buffer alike, in one gathered
+  // write; a write that takes only part of the bytes is followed by one for
+  // the rest. On a refused write the pending bytes are dropped, error() holds
+  // the system's code and nothing is written again.
   void flush();
 
   // The system's error code of the first refused write, 0 while none was.
   int error() const { return error_; }
+  // Bytes waiting in the buffer, and whether long pieces are held as well.
   std::size_t pending() const { return used_; }
+  bool holding() const { return held_ != 0; }
 
  private:
-  void write_all(const char* first, std::size_t n1, const char* second, std::size_t n2);
+  // A piece held in place, to go out after the buffer's first `at` bytes.
+  struct Held {
+    std::size_t at;
+    const char* data;
+    std::size_t size;
+  };
 
   std::size_t capacity_;
   std::size_t used_ = 0;
   int error_ = 0;
+  std::size_t held_ = 0;
+  Held pieces_[kHeldPieces] = {};
   char buffer_[kDefaultCapacity];
 };
 

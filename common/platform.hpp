@@ -18,7 +18,8 @@
 namespace rt::platform {
 
 // Once, before anything is written: a reader of standard output that went
-// away must show as a refused write, not end the process.
+// away, or a file that reached the size the process may write, must show as
+// a refused write, not end the process.
 void start();
 
 // One read from standard input into [into, into + n), n > 0. Interrupted
@@ -31,10 +32,10 @@ struct ReadResult {
 };
 ReadResult read_input(char* into, std::size_t n);
 
-// One gathered write of `first` and then `second` to standard output; either
-// may be empty. It may take fewer bytes than offered (the caller writes the
-// rest); interrupted writes are retried. error != 0 is a refused write, with
-// the system's own error code.
+// One gathered write of parts[0, count) to standard output, in their order;
+// any may be empty, and count is at most kWriteParts. It may take fewer bytes
+// than offered (the caller writes the rest); interrupted writes are retried.
+// error != 0 is a refused write, with the system's own error code.
 struct Bytes {
   const char* data;
   std::size_t size;
@@ -43,7 +44,13 @@ struct WriteResult {
   std::size_t bytes;
   int error;
 };
-WriteResult write_output(Bytes first, Bytes second);
+inline constexpr std::size_t kWriteParts = 16;
+WriteResult write_output(const Bytes* parts, std::size_t count);
+// The same of two parts.
+inline WriteResult write_output(Bytes first, Bytes second) {
+  const Bytes parts[] = {first, second};
+  return write_output(parts, 2);
+}
 
 // Whether standard output is a console (a terminal).
 bool output_is_console();
@@ -80,9 +87,18 @@ Region map_region(std::size_t n);
 // r grown to hold at least n bytes, its bytes kept; it may move. On failure
 // the result is {nullptr, 0} and r is as it was. On Linux the region grows
 // in place where the addresses after it are free, and otherwise its pages
-// are moved (not copied) onto a fresh region (mremap). On Windows, WASI and
-// other systems: a fresh region, the bytes copied, the old one released.
+// are moved (not copied) to addresses the system chooses (mremap), so that
+// only the growth takes new address space; a region moved so stays on a
+// large-page boundary where the system places it there or there is room to
+// move it once more. On Windows, WASI and other systems: a fresh region, the
+// bytes copied, the old one released.
 Region grow_region(Region r, std::size_t n);
+
+// How much a region of `size` bytes should grow by when it has to grow,
+// for growth in proportion to it. On Linux, where growth never copies the
+// bytes, an eighth (at least kLargePage), so that a growing line keeps
+// little spare; elsewhere the region doubles, as each growth copies it.
+std::size_t region_growth(std::size_t size);
 
 // Gives back the pages of r past its first n bytes (n rounded up as in
 // map_region) and returns what is left; n == 0 gives all of it back. On

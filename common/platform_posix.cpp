@@ -20,8 +20,11 @@ extern "C" const char __executable_start[];
 namespace rt::platform {
 
 void start() {
-  // A reader that went away shows as EPIPE on the write, and is reported.
+  // A reader that went away shows as EPIPE on the write, and a file grown to
+  // the process's file-size limit as EFBIG: both are refused writes, and
+  // reported, not signals that end the process.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 ReadResult read_input(char* into, std::size_t n) {
@@ -32,14 +35,15 @@ ReadResult read_input(char* into, std::size_t n) {
   }
 }
 
-WriteResult write_output(Bytes first, Bytes second) {
-  iovec parts[2];
-  int count = 0;
-  if (first.size != 0) parts[count++] = {const_cast<char*>(first.data), first.size};
-  if (second.size != 0) parts[count++] = {const_cast<char*>(second.data), second.size};
-  if (count == 0) return {0, 0};
+WriteResult write_output(const Bytes* parts, std::size_t count) {
+  iovec vectors[kWriteParts];
+  int used = 0;
+  for (std::size_t k = 0; k < count && k < kWriteParts; ++k) {
+    if (parts[k].size != 0) vectors[used++] = {const_cast<char*>(parts[k].data), parts[k].size};
+  }
+  if (used == 0) return {0, 0};
   for (;;) {
-    const ssize_t done = ::writev(STDOUT_FILENO, parts, count);
+    const ssize_t done = ::writev(STDOUT_FILENO, vectors, used);
     if (done >= 0) return {static_cast<std::size_t>(done), 0};
     if (errno != EINTR) return {0, errno};
   }
@@ -111,22 +115,40 @@ Region grow_region(Region r, std::size_t n) {
     prefer_large_pages(grown);
     return grown;
   }
-  // Elsewhere: a fresh region only holds the addresses, which the old one
-  // then takes over, moved and grown as one mapping.
-  const Region fresh = map_region(size);
-  if (fresh.data == nullptr) return fresh;
-  if (::mremap(r.data, r.size, fresh.size, MREMAP_MAYMOVE | MREMAP_FIXED, fresh.data) == MAP_FAILED) {
-    unmap_region(fresh);
-    return {nullptr, 0};
+  // Elsewhere, at addresses the system chooses: the pages move, and only the
+  // growth is new address space. The system places a mapping of whole large
+  // pages on a large-page boundary (Linux 6.7 on); where it did not, the
+  // region moves once more onto a fresh one that is, if there is room for
+  // both at once.
+  void* const moved = ::mremap(r.data, r.size, size, MREMAP_MAYMOVE);
+  if (moved == MAP_FAILED) return {nullptr, 0};
+  Region grown{static_cast<char*>(moved), size};
+  if (reinterpret_cast<std::uintptr_t>(moved) % kLargePage != 0 && size >= kLargePage) {
+    const Region fresh = map_region(size);
+    if (fresh.data != nullptr) {
+      if (::mremap(grown.data, size, size, MREMAP_MAYMOVE | MREMAP_FIXED, fresh.data) != MAP_FAILED) {
+        grown = fresh;
+      } else {
+        unmap_region(fresh);
+      }
+    }
   }
-  prefer_large_pages(fresh);
-  return fresh;
+  prefer_large_pages(grown);
+  return grown;
 #else
   const Region fresh = map_region(size);
   if (fresh.data == nullptr) return fresh;
   std::memcpy(fresh.data, r.data, r.size);
   unmap_region(r);
   return fresh;
+#endif
+}
+
+std::size_t region_growth(std::size_t size) {
+#if defined(MREMAP_MAYMOVE)
+  return size / 8 > kLargePage ? size / 8 : kLargePage;
+#else
+  return size > kLargePage ? size : kLargePage;
 #endif
 }
 

@@ -33,15 +33,16 @@ ReadResult read_input(char* into, std::size_t n) {
   }
 }
 
-WriteResult write_output(Bytes first, Bytes second) {
-  __wasi_ciovec_t parts[2];
-  std::size_t count = 0;
-  if (first.size != 0) parts[count++] = {reinterpret_cast<const std::uint8_t*>(first.data), first.size};
-  if (second.size != 0) parts[count++] = {reinterpret_cast<const std::uint8_t*>(second.data), second.size};
-  if (count == 0) return {0, 0};
+WriteResult write_output(const Bytes* parts, std::size_t count) {
+  __wasi_ciovec_t vectors[kWriteParts];
+  std::size_t used = 0;
+  for (std::size_t k = 0; k < count && k < kWriteParts; ++k) {
+    if (parts[k].size != 0) vectors[used++] = {reinterpret_cast<const std::uint8_t*>(parts[k].data), parts[k].size};
+  }
+  if (used == 0) return {0, 0};
   for (;;) {
     __wasi_size_t done = 0;
-    const __wasi_errno_t error = __wasi_fd_write(kOutput, parts, count, &done);
+    const __wasi_errno_t error = __wasi_fd_write(kOutput, vectors, used, &done);
     if (error == __WASI_ERRNO_SUCCESS) return {done, 0};
     if (error != __WASI_ERRNO_INTR) return {0, error};
   }
@@ -104,6 +105,9 @@ Region grow_region(Region r, std::size_t n) {
   unmap_region(r);
   return fresh;
 }
+
+// Each growth copies the bytes, so a region doubles.
+std::size_t region_growth(std::size_t size) { return size > kLargePage ? size : kLargePage; }
 
 // The heap's realloc shrinks a block where it stands, and the tail goes
 // back to the heap for later blocks.

@@ -73,11 +73,13 @@ ReadResult read_input(char* into, std::size_t n) {
   return {0, static_cast<int>(error)};
 }
 
-// WriteFile takes one piece: the first, or the second when the first is
-// empty. The caller comes back for what is left.
-WriteResult write_output(Bytes first, Bytes second) {
-  const Bytes piece = first.size != 0 ? first : second;
-  if (piece.size == 0) return {0, 0};
+// WriteFile takes one piece: the first that is not empty. The caller comes
+// back for what is left.
+WriteResult write_output(const Bytes* parts, std::size_t count) {
+  std::size_t k = 0;
+  while (k < count && parts[k].size == 0) ++k;
+  if (k == count) return {0, 0};
+  const Bytes piece = parts[k];
   const HANDLE out = standard_output();
   DWORD done = 0;
   if (!::WriteFile(out, piece.data, transfer_size(known_output, out, piece.size), &done, nullptr)) {
@@ -153,6 +155,9 @@ Region grow_region(Region r, std::size_t n) {
   unmap_region(r);
   return fresh;
 }
+
+// Each growth copies the bytes: the region doubles.
+std::size_t region_growth(std::size_t size) { return size > kLargePage ? size : kLargePage; }
 
 Region shrink_region(Region r, std::size_t n) {
   const std::size_t keep = n == 0 ? 0 : region_size(n);

@@ -3,13 +3,12 @@
 // With h the bytes before the line's first point less their commas (the
 // whole line's count when it has no point, which then counts as standing
 // in front of it):
-// - the result's first point stands at position h, with no comma before it
-//   and no "3" after it;
-// - its length is the line's length less the commas before the point, plus
-//   one for a line without a point;
-// - before the point it holds the head's bytes other than commas in their
-//   order, after it the tail's bytes with each "3" a "+" and every other
-//   byte unchanged.
+// - the result is a head of h bytes at the line's start, with no comma and
+//   no point, and a tail where the line's bytes after its first point stood
+//   (the whole line without one), with no "3";
+// - the head holds the line's head's bytes other than commas in their
+//   order, the tail the line's tail's bytes with each "3" a "+" and every
+//   other byte unchanged.
 //
 // Where the SSE2 comma removal is built, it also runs on the whole input as
 // a head, at 16 offsets in a row (every start modulo 16), in a buffer
@@ -30,7 +29,8 @@
 
 namespace {
 
-#if TEXT_EDIT_SSE2
+using text::edit_detail::CommaPass;
+
 void compare_comma_forms(const std::uint8_t* data, std::size_t size) {
   std::string expected(reinterpret_cast<const char*>(data), size);
   expected.resize(text::edit_detail::drop_commas_scalar(expected.data(), size));
@@ -39,33 +39,26 @@ void compare_comma_forms(const std::uint8_t* data, std::size_t size) {
     // allocator aligns to.
     const auto buffer = std::make_unique<char[]>(offset + size);
     char* p = buffer.get() + offset;
-    if (size > 0) std::memcpy(p, data, size);
-    const std::size_t kept = text::edit_detail::drop_commas_sse2(p, size);
-    if (kept != expected.size() || (kept > 0 && std::memcmp(p, expected.data(), kept) != 0)) {
-      fuzz::fail("the SSE2 comma removal differs from the scalar one", data, size);
-    }
-#if TEXT_EDIT_SSSE3
-    if (text::edit_detail::processor_has_ssse3()) {
+    for (const CommaPass form : {CommaPass::sse2, CommaPass::ssse3}) {
+      if (!text::edit_detail::runs_here(form)) continue;
       if (size > 0) std::memcpy(p, data, size);
-      const std::size_t packed = text::edit_detail::drop_commas_ssse3(p, size);
-      if (packed != expected.size() || (packed > 0 && std::memcmp(p, expected.data(), packed) != 0)) {
-        fuzz::fail("the SSSE3 comma removal differs from the scalar one", data, size);
+      const std::size_t kept = text::edit_detail::drop_commas(form, p, size);
+      if (kept != expected.size() || (kept > 0 && std::memcmp(p, expected.data(), kept) != 0)) {
+        fuzz::fail(form == CommaPass::sse2 ? "the SSE2 comma removal differs from the scalar one"
+                                           : "the SSSE3 comma removal differs from the scalar one",
+                   data, size);
       }
     }
-#endif
   }
 }
-#endif
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-#if TEXT_EDIT_SSE2
   compare_comma_forms(data, size);
-#endif
   const std::string_view line(reinterpret_cast<const char*>(data), size);
-  std::string result(line);
-  text::point_edit(result);
+  std::string edited(line);
+  const text::EditedLine result = text::point_edit(edited);
 
   const std::size_t point = line.find('.');
   const std::string_view head = point == std::string_view::npos ? std::string_view() : line.substr(0, point);
@@ -73,22 +66,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto commas = static_cast<std::size_t>(std::count(head.begin(), head.end(), ','));
   const std::size_t h = head.size() - commas;
 
-  if (result.size() != line.size() - commas + (point == std::string_view::npos ? 1 : 0)) {
-    fuzz::fail("the result has the wrong length", data, size);
+  if (result.head.data() != edited.data() || result.head.size() != h) {
+    fuzz::fail("the head is not the line's first bytes less its commas", data, size);
   }
-  if (result.find('.') != h) fuzz::fail("the result's first point stands elsewhere", data, size);
-  const std::string_view new_head = std::string_view(result).substr(0, h);
-  const std::string_view new_tail = std::string_view(result).substr(h + 1);
-  if (new_head.find(',') != std::string_view::npos) fuzz::fail("a comma before the point", data, size);
-  if (new_tail.find('3') != std::string_view::npos) fuzz::fail("a \"3\" after the point", data, size);
+  if (result.tail.data() != edited.data() + (line.size() - tail.size()) || result.tail.size() != tail.size()) {
+    fuzz::fail("the tail is not where it was read", data, size);
+  }
+  if (result.head.find_first_of(",.") != std::string_view::npos) fuzz::fail("a comma or a point in the head", data, size);
+  if (result.tail.find('3') != std::string_view::npos) fuzz::fail("a \"3\" after the point", data, size);
 
   std::size_t at = 0;
   for (const char c : head) {
     if (c == ',') continue;
-    if (new_head[at++] != c) fuzz::fail("the head's other bytes changed", data, size);
+    if (result.head[at++] != c) fuzz::fail("the head's other bytes changed", data, size);
   }
   for (std::size_t i = 0; i < tail.size(); ++i) {
-    if (new_tail[i] != (tail[i] == '3' ? '+' : tail[i])) fuzz::fail("the tail's other bytes changed", data, size);
+    if (result.tail[i] != (tail[i] == '3' ? '+' : tail[i])) fuzz::fail("the tail's other bytes changed", data, size);
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 // back past its bytes.
 
 #include "common/line.hpp"
+#include "common/line_reader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,11 @@
 #include <string>
 #include <utility>
 
-#include "text/pointedit/edit.hpp"
 
 namespace {
 
 using rt::Line;
+using Reader = rt::detail::LineReader;
 using rt::platform::kLargePage;
 
 // n bytes that differ from their neighbours, so a byte out of place shows.
@@ -91,57 +92,72 @@ TEST_P(LineOf, AppendedPiecesFollowInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LineOf, ::testing::Values(0, 1, 100, kLargePage - 1, kLargePage, 3 * kLargePage + 17));
 
-// The reading's forms: room made by doubling or exactly, bytes written past
-// the size taken in, and the memory past the bytes given back.
-TEST(Line, RoomGrowsByDoublingOrExactly) {
+// The reading's forms: room made by doubling on the heap, by the platform's
+// step in a region, or exactly; bytes written past the size taken in, and
+// the memory past the bytes given back.
+TEST(Line, RoomGrowsInStepsOrExactly) {
   Line line;
-  ASSERT_TRUE(line.make_room(10));
-  std::size_t capacity = line.capacity();
+  ASSERT_TRUE(Reader::make_room(line, 10));
+  std::size_t capacity = Reader::capacity(line);
   EXPECT_GE(capacity, 10u);
-  for (int k = 0; k < 20; ++k) {
-    ASSERT_TRUE(line.make_room(capacity - line.size() + 1));
-    EXPECT_GE(line.capacity(), 2 * capacity);
-    capacity = line.capacity();
+  // Up to 64 large pages: a dozen steps where a region doubles, some forty
+  // where it grows by an eighth.
+  while (capacity < 64 * kLargePage) {
+    ASSERT_TRUE(Reader::make_room(line, capacity - line.size() + 1));
+    const std::size_t grown = Reader::capacity(line);
+    if (capacity < kLargePage) {
+      EXPECT_GE(grown, 2 * capacity);
+    } else {
+      // One step, rounded up to whole large pages.
+      const std::size_t step = rt::platform::region_growth(capacity);
+      EXPECT_GE(grown, capacity + step);
+      EXPECT_LT(grown, capacity + step + kLargePage);
+      EXPECT_EQ(grown % kLargePage, 0u);
+    }
+    capacity = grown;
   }
+  // A need past one step is met at once.
+  ASSERT_TRUE(Reader::make_room(line, 3 * capacity));
+  EXPECT_GE(Reader::capacity(line), 3 * capacity);
   Line exact;
-  ASSERT_TRUE(exact.reserve(3 * kLargePage + 1));
-  EXPECT_EQ(exact.capacity(), 4 * kLargePage);  // whole large pages
+  ASSERT_TRUE(Reader::reserve(exact, 3 * kLargePage + 1));
+  EXPECT_EQ(Reader::capacity(exact), 4 * kLargePage);  // whole large pages
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(exact.data()) % kLargePage, 0u);
-  ASSERT_TRUE(exact.reserve(100));  // never less
-  EXPECT_EQ(exact.capacity(), 4 * kLargePage);
+  ASSERT_TRUE(Reader::reserve(exact, 100));  // never less
+  EXPECT_EQ(Reader::capacity(exact), 4 * kLargePage);
 }
 
 TEST(Line, BytesWrittenPastTheSizeJoinIt) {
   Line line("head ");
-  ASSERT_TRUE(line.make_room(4));
+  ASSERT_TRUE(Reader::make_room(line, 4));
   std::memcpy(line.data() + line.size(), "tail", 4);
-  line.set_size(line.size() + 4);
+  Reader::set_size(line, line.size() + 4);
   EXPECT_EQ(line.view(), "head tail");
-  EXPECT_TRUE(line.try_append("!"));
+  EXPECT_TRUE(Reader::try_append(line, "!"));
   EXPECT_EQ(line.view(), "head tail!");
 }
 
 TEST(Line, ALongLineGivesBackWhatLiesPastItsBytes) {
   const std::string bytes = pattern(5 * kLargePage + 3);
   Line line(bytes);
-  ASSERT_TRUE(line.make_room(40 * kLargePage));
-  EXPECT_GE(line.capacity(), 45 * kLargePage);
-  line.release_spare();
-  EXPECT_EQ(line.capacity(), 6 * kLargePage);
+  ASSERT_TRUE(Reader::make_room(line, 40 * kLargePage));
+  EXPECT_GE(Reader::capacity(line), 45 * kLargePage);
+  Reader::release_spare(line);
+  EXPECT_EQ(Reader::capacity(line), 6 * kLargePage);
   EXPECT_TRUE(same(line, bytes));
   line.append("more");  // and grows again from there
   EXPECT_EQ(line.view(), bytes + "more");
   line.resize(0);
-  line.release_spare();
-  EXPECT_EQ(line.capacity(), 0u);
+  Reader::release_spare(line);
+  EXPECT_EQ(Reader::capacity(line), 0u);
   EXPECT_TRUE(line.empty());
   line.append("x");
   EXPECT_EQ(line.view(), "x");
   // A short line keeps what it has.
   Line small("abc");
-  const std::size_t before = small.capacity();
-  small.release_spare();
-  EXPECT_EQ(small.capacity(), before);
+  const std::size_t before = Reader::capacity(small);
+  Reader::release_spare(small);
+  EXPECT_EQ(Reader::capacity(small), before);
 }
 
 TEST(Line, ComparesByItsBytes) {
@@ -151,21 +167,6 @@ TEST(Line, ComparesByItsBytes) {
   EXPECT_TRUE(std::string("ab") != Line("abc"));
   EXPECT_TRUE(Line() == std::string_view());
   EXPECT_EQ(Line(std::string_view("a\0b", 3)).size(), 3u);
-}
-
-// The edit on a Line filled to its last byte: a line without a point grows
-// by the one put in front.
-TEST(Line, TheEditGrowsAFullLine) {
-  for (const std::size_t n : {std::size_t{64}, kLargePage}) {
-    Line line;
-    ASSERT_TRUE(line.reserve(n));
-    line.set_size(line.capacity());
-    std::memset(line.data(), '3', line.size());
-    const std::size_t size = line.size();
-    text::point_edit(line);
-    ASSERT_EQ(line.size(), size + 1);
-    EXPECT_EQ(line.view(), std::string(".").append(size, '+'));
-  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,43 @@ std::vector<Refusal> write_refusals() {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPrograms, WriteRefused, ::testing::ValuesIn(write_refusals()));
+
+struct FileSizeLimit {
+  Program prog;
+  std::uint64_t limit;  // bytes the program may write to its file
+};
+
+void PrintTo(const FileSizeLimit& l, std::ostream* os) { *os << name_of(l.prog) << " to a file of at most " << l.limit << " bytes"; }
+
+class FileSizeLimited : public ::testing::TestWithParam<FileSizeLimit> {};
+
+// Standard output a file that may not grow past the limit: the write past it
+// is refused as any other is, not ended by a signal, and the run ends with
+// the system's code. The report goes where the refused write went, so it is
+// lost, and nothing appears on standard error.
+TEST_P(FileSizeLimited, EndsWithTheSystemCode) {
+  if (!testsupport::target::kHasFileSizeLimit) GTEST_SKIP() << "the target has no file-size limit";
+  const FileSizeLimit& l = GetParam();
+  const Finished f =
+      run(program(l.prog.name), l.prog.answers, Launch{.sink = Sink::File, .capture_err = true, .file_size = l.limit});
+  EXPECT_EQ(f.signal, 0);
+  EXPECT_EQ(f.status, testsupport::target::kFileTooLarge);
+  EXPECT_EQ(f.err, "");
+  EXPECT_EQ(f.out.size(), l.limit);
+}
+
+std::vector<FileSizeLimit> file_size_limits() {
+  std::vector<FileSizeLimit> all;
+  for (const Program& p : kPrograms) {
+    all.push_back({p, 0});   // the first write refused
+    all.push_back({p, 10});  // the first write taken in part, the rest refused
+  }
+  // Part of a result too large for the buffer.
+  all.push_back({kPrograms[0], 100000});
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPrograms, FileSizeLimited, ::testing::ValuesIn(file_size_limits()));
 
 struct ReadRefusal {
   Program prog;

@@ -160,6 +160,38 @@ TEST(Pointedit, ALineWithoutMemoryEndsWithTheReport) {
   }
 }
 
+// A line of 300 MiB within 400 MB of address space, from a file and from a
+// pipe alike: read from a pipe the line grows in small steps, so its memory
+// never takes much more than the line, in address space (at most 1.25 times
+// it) or resident (at most 1.1 times).
+TEST(Pointedit, ALongLineFitsInLittleMoreThanItself) {
+  if (!testsupport::kAddressSpaceLimitHolds) GTEST_SKIP() << testsupport::kNoAddressSpaceLimit;
+  constexpr std::size_t kLine = std::size_t{300} << 20;
+  constexpr std::uint64_t kLimit = 400'000'000;
+  std::string line(kLine, '3');
+  line[kLine / 2] = ',';
+  line[kLine / 2 + 1] = '.';
+  std::string result(kLine - 1, '+');
+  std::fill(result.begin(), result.begin() + kLine / 2, '3');
+  result[kLine / 2] = '.';
+  const std::string expect = dialogue(result);
+  result.clear();
+  result.shrink_to_fit();
+  for (const Source source : {Source::File, Source::Pipe}) {
+    const char* from = source == Source::File ? "from a file" : "from a pipe";
+    // The peak is taken once the result has begun to arrive: the line has
+    // been read by then, and the program is held at its write for the rest.
+    const Launch how{.source = source, .capture_err = true, .address_space = kLimit, .peak_resident_after = kLine / 4};
+    const Finished f = run(pointedit(), line + "\n", how);
+    EXPECT_EQ(f.status, 0) << from << ": " << testsupport::shown(f.out.substr(0, 200));
+    EXPECT_EQ(f.err, "") << from;
+    ASSERT_EQ(f.out.size(), expect.size()) << from;
+    EXPECT_TRUE(f.out == expect) << from;
+    EXPECT_GE(f.peak_resident, kLine) << from;  // the line itself
+    EXPECT_LE(f.peak_resident, kLine * 11 / 10) << from;
+  }
+}
+
 // On a terminal the caption stands on the screen, its line ended, before the
 // answer is typed; the result lines follow the answer.
 TEST(Pointedit, OnATerminalTheCaptionWaitsForTheAnswer) {

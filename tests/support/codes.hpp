@@ -27,6 +27,9 @@ inline constexpr int kInputDirectory = 1;
 inline constexpr int kInputClosed = 1;
 // Memory the system cannot give: ERROR_NOT_ENOUGH_MEMORY.
 inline constexpr int kOutOfMemory = 8;
+// No limit of the size of a file that a process may write.
+inline constexpr bool kHasFileSizeLimit = false;
+inline constexpr int kFileTooLarge = 0;
 // The console draws what the program writes with sequences of its own, so
 // the screen is not the program's bytes; it reads the keys typed itself.
 inline constexpr bool kTerminalShowsTheBytes = false;
@@ -61,6 +64,9 @@ inline constexpr int kReaderGone = 32;      // EPIPE
 inline constexpr int kInputDirectory = 21;  // EISDIR
 inline constexpr int kInputClosed = 9;      // EBADF
 inline constexpr int kOutOfMemory = 12;     // ENOMEM
+// A write past the file-size limit (RLIMIT_FSIZE).
+inline constexpr bool kHasFileSizeLimit = true;
+inline constexpr int kFileTooLarge = 27;    // EFBIG
 inline constexpr bool kTerminalShowsTheBytes = true;
 inline constexpr Keys kConsoleKeys = Keys::Lines;
 inline constexpr bool kClosedStreamsReachThePrograms = true;

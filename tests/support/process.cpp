@@ -167,7 +167,7 @@ void dup_as(int report, int fd, int target, const char* step) {
 }
 
 // In the child, before the exec: what Launch asks of standard error and
-// of the address space.
+// of the address space and the file size.
 void limit_child(int report, const Launch& how, const TempFile* err_file) {
   if (how.capture_err) {
     open_as(report, 2, err_file->path().c_str(), O_WRONLY | O_TRUNC, "open the error file as standard error");
@@ -176,6 +176,35 @@ void limit_child(int report, const Launch& how, const TempFile* err_file) {
     const rlimit limit{static_cast<rlim_t>(*how.address_space), static_cast<rlim_t>(*how.address_space)};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) child_failed(report, "limit the address space");
   }
+  if (how.file_size) {
+    const rlimit limit{static_cast<rlim_t>(*how.file_size), static_cast<rlim_t>(*how.file_size)};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) child_failed(report, "limit the file size");
+  }
+}
+
+// Up to n bytes from fd, fewer only at its end.
+std::string read_some(int fd, std::size_t n) {
+  std::string out(n, '\0');
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t k = ::read(fd, out.data() + got, n - got);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) break;
+    got += static_cast<std::size_t>(k);
+  }
+  out.resize(got);
+  return out;
+}
+
+// The peak resident memory of a running process (VmHWM), in bytes; 0 where
+// the system does not say.
+std::uint64_t peak_resident(int pid) {
+  const Fd fd(::open(("/proc/" + std::to_string(pid) + "/status").c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return 0;
+  const std::string status = read_all(fd.get());
+  const std::size_t at = status.find("VmHWM:");
+  if (at == std::string::npos) return 0;
+  return std::strtoull(status.c_str() + at + 6, nullptr, 10) * 1024;  // in kB
 }
 
 void reap(int pid, Finished& result) {
@@ -274,8 +303,10 @@ Finished run_once(const std::string& path, std::string_view input, const Launch&
       case Sink::Closed: ::close(1); break;
     }
     limit_child(r, how, err_file ? &*err_file : nullptr);
-    // The program starts with the default disposition of SIGPIPE.
+    // The program starts with the default dispositions of SIGPIPE and
+    // SIGXFSZ, whatever the test's own are.
     std::signal(SIGPIPE, SIG_DFL);
+    std::signal(SIGXFSZ, SIG_DFL);
     exec(r, command);
   }
   report.write.reset();
@@ -291,7 +322,11 @@ Finished run_once(const std::string& path, std::string_view input, const Launch&
     });
   }
   if (how.sink == Sink::Pipe) {
-    result.out = read_all(out_pipe.read.get());
+    if (how.peak_resident_after) {
+      result.out = read_some(out_pipe.read.get(), *how.peak_resident_after);
+      result.peak_resident = peak_resident(pid);
+    }
+    result.out += read_all(out_pipe.read.get());
     out_pipe.read.reset();
   }
   reap(pid, result);

@@ -42,6 +42,13 @@ struct Launch {
   // default where the launcher is wine, which now and then fails so when
   // many programs start at once.
   std::optional<bool> once_more_if_not_started = {};
+  // The largest file the program may write, in bytes (RLIMIT_FSIZE): a
+  // write past it is refused.
+  std::optional<std::uint64_t> file_size = {};
+  // With Sink::Pipe: once this many bytes of standard output have arrived,
+  // the program's peak resident memory so far is taken (Linux: VmHWM in
+  // /proc/PID/status), while it waits for the rest to be read.
+  std::optional<std::size_t> peak_resident_after = {};
 };
 
 struct Finished {
@@ -49,6 +56,9 @@ struct Finished {
   std::string err;  // standard error, where Launch::capture_err asked for it
   int status = -1;  // exit status, or -1 when the program was killed
   int signal = 0;   // the signal that ended it, if any
+  // Where Launch::peak_resident_after asked for it: the program's peak
+  // resident memory, in bytes, by then.
+  std::uint64_t peak_resident = 0;
 };
 
 // Path of a built program, from the folder the build puts them in.

@@ -4,19 +4,11 @@
 // under a limit of its address space: such tests skip there, and so they do
 // under an emulator.
 
+#include "common/config.hpp"
+
 namespace testsupport {
 
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kAddressSanitizer = true;
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
+inline constexpr bool kAddressSanitizer = RT_ADDRESS_SANITIZER != 0;
 
 // Under an emulator (CONSOLE_TESTS_EMULATED) a limit of the address space
 // falls on the emulator as well, which then cannot run the program at all.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -179,6 +181,22 @@ TEST(WriteOutput, TakesOnePieceAtATime) {
   EXPECT_EQ(only_second.bytes, 2u);
   EXPECT_EQ(nothing.bytes, 0u);
   EXPECT_EQ(both.error + only_second.error + nothing.error, 0);
+}
+
+// Of a list of parts, the first that is not empty.
+TEST(WriteOutput, TakesTheFirstPartThatIsNotEmpty) {
+  Pipe p;
+  ASSERT_TRUE(p.made()) << ::GetLastError();
+  const Bytes parts[] = {{nullptr, 0}, {"", 0}, {"bc", 2}, {".", 1}};
+  rt::platform::WriteResult done{};
+  {
+    const StdHandle out(STD_OUTPUT_HANDLE, p.write.get());
+    done = rt::platform::write_output(parts, std::size(parts));
+  }
+  p.write.reset();
+  EXPECT_EQ(read_all(p.read.get()), "bc");
+  EXPECT_EQ(done.bytes, 2u);
+  EXPECT_EQ(done.error, 0);
 }
 
 // The buffer's writes, taken a piece at a time, still write every byte in

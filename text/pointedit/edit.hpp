@@ -10,18 +10,24 @@
 //   3,3         ->  .+,+
 //
 // Bytes are bytes: every byte but ".", "," and "3" goes through unchanged.
+// The head shrinks where it stands and the tail is edited where it was
+// read: the result is the head, a point and the tail, written as three parts
+// (never moved together into one).
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 // The comma removal has a scalar form, compiled everywhere and the reference
 // for the others, and an SSE2 form beside it where the target has SSE2.
 // Where the compiler can also build code for SSSE3 (GCC and Clang on x86),
 // an SSSE3 form is built as well and taken when the processor running the
 // program has SSSE3, which is asked once. TEXT_EDIT_SSE2 and
-// TEXT_EDIT_SSSE3 tell which are built (common/config.hpp decides).
+// TEXT_EDIT_SSSE3 tell which are built (common/config.hpp decides, for the
+// whole build). Each form is a function of its own, so one build compares
+// them all.
 #include "common/config.hpp"
 #if RT_HAVE_SSE2
 #define TEXT_EDIT_SSE2 1
@@ -54,22 +60,17 @@ inline void plus_block(char* to, const char* from) {
   std::memcpy(to, block, kBlock);
 }
 
-// to[0, n) = from[0, n) with every "3" turned into "+", front to back:
-// `to` may be `from` or lie before it.
-inline void plus_forward(char* to, const char* from, std::size_t n) {
+// p[0, n) with every "3" turned into "+", in place: bytewise up to a 64-byte
+// boundary, so that no block's loads and stores straddle cache lines, then a
+// block at a time.
+inline void plus_in_place(char* p, std::size_t n) {
   std::size_t i = 0;
-  for (; i + kBlock <= n; i += kBlock) plus_block(to + i, from + i);
-  for (; i < n; ++i) to[i] = plus_for_three(from[i]);
-}
-
-// The same back to front: `to` may lie after `from`.
-inline void plus_backward(char* to, const char* from, std::size_t n) {
-  std::size_t i = n;
-  for (; i >= kBlock; i -= kBlock) plus_block(to + i - kBlock, from + i - kBlock);
-  while (i > 0) {
-    --i;
-    to[i] = plus_for_three(from[i]);
+  const auto misaligned = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(p) % kBlock);
+  for (const std::size_t lead = misaligned == 0 ? 0 : kBlock - misaligned; i < lead && i < n; ++i) {
+    p[i] = plus_for_three(p[i]);
   }
+  for (; i + kBlock <= n; i += kBlock) plus_block(p + i, p + i);
+  for (; i < n; ++i) p[i] = plus_for_three(p[i]);
 }
 
 // Moves p[0, n) together without its commas; returns how many bytes remain,
@@ -198,42 +199,77 @@ inline bool processor_has_ssse3() {
 }
 #endif
 
-inline std::size_t drop_commas(char* p, std::size_t n) {
+// The forms of the comma removal.
+enum class CommaPass { scalar, sse2, ssse3 };
+
+// Whether this build has `form` and this processor can run it.
+inline bool runs_here(CommaPass form) {
+  switch (form) {
+    case CommaPass::scalar: return true;
+    case CommaPass::sse2: return TEXT_EDIT_SSE2 != 0;
+    case CommaPass::ssse3:
 #if TEXT_EDIT_SSSE3
-  if (processor_has_ssse3()) return drop_commas_ssse3(p, n);
+      return processor_has_ssse3();
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+// The fastest form that runs here.
+inline CommaPass fastest_comma_pass() {
+  if (runs_here(CommaPass::ssse3)) return CommaPass::ssse3;
+  if (runs_here(CommaPass::sse2)) return CommaPass::sse2;
+  return CommaPass::scalar;
+}
+
+// drop_commas_scalar's result by `form`, which must run here.
+inline std::size_t drop_commas(CommaPass form, char* p, std::size_t n) {
+  switch (form) {
+#if TEXT_EDIT_SSSE3
+    case CommaPass::ssse3: return drop_commas_ssse3(p, n);
 #endif
 #if TEXT_EDIT_SSE2
-  return drop_commas_sse2(p, n);
-#else
-  return drop_commas_scalar(p, n);
+    case CommaPass::sse2: return drop_commas_sse2(p, n);
 #endif
+    default: return drop_commas_scalar(p, n);
+  }
 }
 
 }  // namespace edit_detail
 
-// Edits the line in place: any line of bytes with data(), size() and a
-// resize() that keeps them (std::string, rt::Line). The result is never
-// longer than the line plus the one point put in front of a line without
-// one.
-template <class Line>
-void point_edit(Line& line) {
-  using namespace edit_detail;
-  const std::size_t n = line.size();
-  const void* found = std::memchr(line.data(), '.', n);
+// The edited line: the head, then one point, then the tail.
+struct EditedLine {
+  std::string_view head;
+  std::string_view tail;
+};
+
+namespace edit_detail {
+
+// point_edit with the comma removal by `form`.
+inline EditedLine point_edit_by(CommaPass form, char* p, std::size_t n) {
+  const void* found = std::memchr(p, '.', n);
   if (found == nullptr) {
-    line.resize(n + 1);
-    char* p = line.data();
-    plus_backward(p + 1, p, n);
-    p[0] = '.';
-    return;
+    plus_in_place(p, n);
+    return {{p, 0}, {p, n}};
   }
-  char* p = line.data();
   const auto point = static_cast<std::size_t>(static_cast<const char*>(found) - p);
-  const std::size_t head = drop_commas(p, point);
-  p[head] = '.';
+  const std::size_t head = drop_commas(form, p, point);
   const std::size_t tail = n - point - 1;
-  plus_forward(p + head + 1, p + point + 1, tail);
-  line.resize(head + 1 + tail);
+  plus_in_place(p + point + 1, tail);
+  return {{p, head}, {p + point + 1, tail}};
+}
+
+}  // namespace edit_detail
+
+// Edits the line in place: any line of bytes with data() and size()
+// (std::string, rt::Line). The result's parts are views into it, valid while
+// the line stays as it is.
+template <class Line>
+EditedLine point_edit(Line& line) {
+  using namespace edit_detail;
+  return point_edit_by(fastest_comma_pass(), line.data(), line.size());
 }
 
 }  // namespace text

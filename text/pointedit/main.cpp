@@ -15,9 +15,9 @@ int main() {
   writeln("Vvedite posledovatelnost simvolov: ");
   line = read_line();
 
-  text::point_edit(line);
+  const text::EditedLine result = text::point_edit(line);
 
   writeln("Resultat:");
-  writeln(line);
+  writeln(result.head, '.', result.tail);
   finish();
 }

@@ -7,8 +7,10 @@
 #include <pthread.h>
 #include <random>
 #include <string>
+#include <sys/socket.h>
 #include <sys/time.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "common/input.hpp"
@@ -97,6 +99,74 @@ TEST(Output, GatheredWriteKeepsPendingBytesFirst) {
   ::close(fds[1]);
   EXPECT_EQ(error, 0);
   EXPECT_TRUE(reader.finish() == "pending !" + big + "\r\n");
+  ::close(fds[0]);
+}
+
+// Long pieces are held where they stand, not copied, and go out at the flush
+// with the buffer's bytes around them in one gathered write: a socket that
+// keeps each write a message of its own receives one message.
+TEST(Output, HeldPiecesGoOutInOneGatheredWrite) {
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
+  std::string head = noise(10000);
+  std::string tail = noise(20000);
+  int error = -1;
+  bool held = false;
+  std::size_t pending = 0;
+  {
+    const testsupport::Redirect stdout_to(1, fds[1]);
+    rt::Output out(4096);
+    out.append("Resultat:\r\n");
+    out.append(head);  // larger than the buffer: held
+    out.append('.');
+    out.append(tail);
+    out.append("\r\n");
+    held = out.holding();
+    pending = out.pending();
+    // Held, not copied: what the pieces hold at the flush goes out.
+    head[0] = 'H';
+    tail[0] = 'T';
+    out.flush();
+    error = out.error();
+    EXPECT_FALSE(out.holding());
+  }
+  EXPECT_TRUE(held);
+  EXPECT_EQ(pending, 14u);  // only the short pieces were copied
+  EXPECT_EQ(error, 0);
+  std::string message(64 * 1024, '\0');
+  const ssize_t n = ::recv(fds[0], message.data(), message.size(), MSG_DONTWAIT);
+  ASSERT_GT(n, 0);
+  message.resize(static_cast<std::size_t>(n));
+  EXPECT_TRUE(message == "Resultat:\r\n" + head + "." + tail + "\r\n");
+  EXPECT_LT(::recv(fds[0], message.data(), 1, MSG_DONTWAIT), 0);  // no second message
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+// More long pieces than are held at once: the first ones go out before the
+// next is held, in order.
+TEST(Output, ManyHeldPiecesKeepTheirOrder) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  SlowReader reader(fds[0]);
+  std::vector<std::string> pieces;
+  for (int k = 0; k < 11; ++k) pieces.push_back(noise(3000 + k));
+  std::string expect;
+  int error = -1;
+  {
+    const testsupport::Redirect stdout_to(1, fds[1]);
+    rt::Output out(4096);
+    for (const std::string& p : pieces) {
+      out.append(p);
+      out.append(',');
+      expect += p + ",";
+    }
+    out.flush();
+    error = out.error();
+  }
+  ::close(fds[1]);
+  EXPECT_EQ(error, 0);
+  EXPECT_TRUE(reader.finish() == expect);
   ::close(fds[0]);
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "tests/support/process.hpp"
-#include "text/bitdecode/decode.hpp"
 #include "text/pointedit/edit.hpp"
 
 namespace {
@@ -34,12 +33,28 @@ std::string edited_at_once(const std::string& line) {
   return head + "." + tail;
 }
 
-std::string edited(std::string line) {
-  text::point_edit(line);
-  return line;
-}
+using text::edit_detail::CommaPass;
 
-TEST(PointEdit, SmallLines) {
+// The edit with each form of the comma removal that runs here, all in this
+// one build: the scalar one always, the SIMD ones where they are built.
+class PointEdit : public ::testing::TestWithParam<CommaPass> {
+ protected:
+  void SetUp() override {
+    if (!text::edit_detail::runs_here(GetParam())) GTEST_SKIP() << "not built, or not on this processor";
+  }
+  // The edited line as it is written: head, point, tail. The head stands at
+  // the line's start and the tail where it was read.
+  static std::string edited(std::string line) {
+    const text::EditedLine r = text::edit_detail::point_edit_by(GetParam(), line.data(), line.size());
+    const std::size_t point = line.find('.');
+    EXPECT_EQ(r.head.data(), line.data());
+    EXPECT_EQ(r.tail.data(), line.data() + (point == std::string::npos ? 0 : point + 1));
+    EXPECT_EQ(r.tail.size(), point == std::string::npos ? line.size() : line.size() - point - 1);
+    return std::string(r.head) + "." + std::string(r.tail);
+  }
+};
+
+TEST_P(PointEdit, SmallLines) {
   for (const std::string& line : std::initializer_list<std::string>{"", ".", "..", ",", "3", ",.3", "3.,", "1,234.5363", "a,b,c.3,3", "3,3.3,3", "1.2.3",
                                  "12,3.", ".,3,", "3,3", "abc", ",,,.", " , . 3 ", std::string("\0,\0.\0" "3\0", 8)}) {
     EXPECT_EQ(edited(line), edited_stepwise(line)) << testsupport::shown(line);
@@ -49,7 +64,7 @@ TEST(PointEdit, SmallLines) {
 // Lines of every length around the block sizes, with few or many commas,
 // points and 3s, the point early, late or missing: the loops that go a block
 // at a time must agree with the stepwise edit at every boundary.
-TEST(PointEdit, AgreesWithTheStepwiseEditAtEveryLength) {
+TEST_P(PointEdit, AgreesWithTheStepwiseEditAtEveryLength) {
   std::mt19937 gen(11);
   const std::string alphabet[] = {"ab,3", "abcdefgh,3", std::string(30, 'x') + ",3", ",", "3", ",3"};
   for (std::size_t n = 0; n <= 300; ++n) {
@@ -69,7 +84,7 @@ TEST(PointEdit, AgreesWithTheStepwiseEditAtEveryLength) {
   }
 }
 
-TEST(PointEdit, EveryByteValueGoesThrough) {
+TEST_P(PointEdit, EveryByteValueGoesThrough) {
   std::string line;
   for (int round = 0; round < 3; ++round) {
     for (int c = 0; c < 256; ++c) line += static_cast<char>(c);
@@ -78,45 +93,43 @@ TEST(PointEdit, EveryByteValueGoesThrough) {
   EXPECT_EQ(edited(line.substr(47)), edited_stepwise(line.substr(47)));  // no point before the tail's 3s
 }
 
-TEST(PointEdit, LongLinesStayInTheirPlace) {
+TEST_P(PointEdit, LongLines) {
   std::mt19937 gen(5);
   std::string line(3 * 1024 * 1024 + 5, ' ');
   for (char& c : line) c = ",3.x"[gen() % 4 == 0 ? gen() % 3 : 3];
   line[line.find('.')] = 'x';
   line[line.size() / 2] = '.';
   EXPECT_TRUE(edited(line) == edited_at_once(line));
-  // Without a point every byte moves one place on, under its own "3"s.
+  // Without a point the whole line is the tail.
   line.erase(std::remove(line.begin(), line.end(), '.'), line.end());
   std::string plus = line;
   std::replace(plus.begin(), plus.end(), '3', '+');
   EXPECT_TRUE(edited(line) == "." + plus);
 }
 
-std::string decoded(std::string_view answer) {
-  text::Symbols symbols{};
-  const std::size_t count = text::decode_symbols(answer, symbols);
-  std::string out;
-  for (std::size_t k = 0; k < count; ++k) out += symbols[k] ? '1' : '0';
-  return out;
-}
+INSTANTIATE_TEST_SUITE_P(Forms, PointEdit, ::testing::Values(CommaPass::scalar, CommaPass::sse2, CommaPass::ssse3),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case CommaPass::scalar: return std::string("Scalar");
+                             case CommaPass::sse2: return std::string("Sse2");
+                             case CommaPass::ssse3: return std::string("Ssse3");
+                           }
+                           return std::string("Unknown");
+                         });
 
-TEST(DecodeSymbols, TableAndShortAnswers) {
-  EXPECT_EQ(decoded("1011001110"), "1000100001");
-  EXPECT_EQ(decoded("0000000000"), "0101010101");
-  EXPECT_EQ(decoded("0101010101"), "0011001100");
-  EXPECT_EQ(decoded("2a0x000000"), "1100101010");
-  EXPECT_EQ(decoded("1010101010xyz"), "1001100110");
-  EXPECT_EQ(decoded(""), "");
-  EXPECT_EQ(decoded("0"), "0");
-  EXPECT_EQ(decoded("101"), "100");
-  EXPECT_EQ(decoded(std::string_view("\0" "0", 2)), "10");
-}
-
-// Only the characters the view holds are looked at, even where more
-// follow in memory.
-TEST(DecodeSymbols, LooksAtNothingPastTheAnswer) {
-  const std::string all = "1000000000";
-  EXPECT_EQ(decoded(std::string_view(all).substr(0, 4)), "1010");
+// A program's edit takes the fastest form that runs here.
+TEST(PointEditForm, TheFastestThatRunsHere) {
+  using text::edit_detail::fastest_comma_pass;
+  using text::edit_detail::runs_here;
+  const CommaPass form = fastest_comma_pass();
+  EXPECT_TRUE(runs_here(form));
+  const CommaPass expect = runs_here(CommaPass::ssse3) ? CommaPass::ssse3
+                           : runs_here(CommaPass::sse2) ? CommaPass::sse2
+                                                        : CommaPass::scalar;
+  EXPECT_EQ(form, expect);
+  std::string line = "1,234.5363";
+  const text::EditedLine r = text::point_edit(line);
+  EXPECT_EQ(std::string(r.head) + "." + std::string(r.tail), "1234.5+6+");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "common/input.hpp"
+#include "common/line_reader.hpp"
 
 #include "tests/support/fd.hpp"
 
@@ -208,7 +209,7 @@ TEST_P(InputOn, ALongLineKeepsNoMoreMemoryThanItsBytes) {
     rt::Line line;
     in.read_line(line);
     EXPECT_TRUE(line.view() == body);
-    EXPECT_LE(line.capacity(), 6 * kPage);
+    EXPECT_LE(rt::detail::LineReader::capacity(line), 6 * kPage);
     in.skip_line();
     EXPECT_EQ(line_of(in), "next");
   });
@@ -244,9 +245,14 @@ TEST(FindLineSpecial, SimdFormAgreesWithTheScalarForm) {
     for (std::size_t align = 0; align < 16; ++align) {
       for (int density = 0; density < 4; ++density) {
         char* p = storage.data() + align;
-        const bool any_bytes = gen() % 2 == 0;
+        // Bytes of any value, bytes next to the specials' codes, or text
+        // (codes 27 to 126, none of which is 26 or less).
+        const unsigned source = gen() % 3;
+        const bool any_bytes = source == 0;
         for (std::size_t i = 0; i < n; ++i) {
-          p[i] = static_cast<char>(any_bytes ? gen() % 256 : near[gen() % sizeof near]);
+          p[i] = static_cast<char>(source == 0   ? gen() % 256
+                                   : source == 1 ? near[gen() % sizeof near]
+                                                 : 27 + gen() % 100);
         }
         if (any_bytes) std::replace_if(p, p + n, [](char c) { return c == '\n' || c == '\r' || c == 26; }, 'x');
         // density: 0 none, 1 one, 2 about one in 64 bytes, 3 one in 4.

@@ -1,9 +1,10 @@
 // The SIMD comma removals (SSE2, and SSSE3 where it is built and the
 // processor has it) against the scalar one they must equal, on generated
 // heads of many lengths, at every offset from a 16-byte boundary, with
-// commas from none to all and at the edges of its vectors and blocks. Built
-// without the SSE2 form (no SSE2, or RT_NO_SIMD) the comparison is
-// skipped; the scalar form then carries the edit's own tests alone.
+// commas from none to all and at the edges of its vectors and blocks. A form
+// that is not built here (no SSE2, or RT_NO_SIMD for the whole build) is
+// skipped; the scalar form is always built, and carries the edit's own tests
+// (edit_test.cpp) beside the others.
 
 #include <gtest/gtest.h>
 
@@ -20,32 +21,23 @@
 
 #if defined(RT_NO_SIMD)
 static_assert(TEXT_EDIT_SSE2 == 0 && TEXT_EDIT_SSSE3 == 0, "RT_NO_SIMD must leave the SIMD forms out");
-#elif defined(__x86_64__) || defined(_M_X64)
-static_assert(TEXT_EDIT_SSE2 == 1, "every x86-64 target has SSE2: its form must be built and compared here");
 #endif
 
 namespace {
 
-#if TEXT_EDIT_SSE2
-
+using text::edit_detail::CommaPass;
 using text::edit_detail::drop_commas_scalar;
 
-// A SIMD form of the removal, and whether this processor can run it.
+// A SIMD form of the removal.
 struct Form {
   const char* name;
-  std::size_t (*drop)(char* p, std::size_t n);
-  bool (*runs_here)();
+  CommaPass pass;
+  std::size_t drop(char* p, std::size_t n) const { return text::edit_detail::drop_commas(pass, p, n); }
 };
 
 void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
 
-std::vector<Form> forms() {
-  std::vector<Form> all = {{"Sse2", text::edit_detail::drop_commas_sse2, [] { return true; }}};
-#if TEXT_EDIT_SSSE3
-  all.push_back({"Ssse3", text::edit_detail::drop_commas_ssse3, text::edit_detail::processor_has_ssse3});
-#endif
-  return all;
-}
+const Form kForms[] = {{"Sse2", CommaPass::sse2}, {"Ssse3", CommaPass::ssse3}};
 
 // Bytes on both sides of the head, partly commas, that neither form may read
 // into its result or write over.
@@ -170,7 +162,9 @@ std::string head_of(std::size_t n, const Pattern& pattern, std::mt19937& gen) {
 class DropCommas : public ::testing::TestWithParam<Form> {
  protected:
   void SetUp() override {
-    if (!GetParam().runs_here()) GTEST_SKIP() << "this processor has no " << GetParam().name;
+    if (!text::edit_detail::runs_here(GetParam().pass)) {
+      GTEST_SKIP() << GetParam().name << " is not built, or this processor has none";
+    }
   }
 };
 
@@ -216,13 +210,7 @@ TEST_P(DropCommas, AgreesWithScalarOnALoneByteAnywhere) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Simd, DropCommas, ::testing::ValuesIn(forms()),
+INSTANTIATE_TEST_SUITE_P(Simd, DropCommas, ::testing::ValuesIn(kForms),
                          [](const auto& info) { return std::string(info.param.name); });
-
-#else
-
-TEST(DropCommas, AgreesWithScalarOnGeneratedHeads) { GTEST_SKIP() << "built without the SIMD forms"; }
-
-#endif
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <iterator>
 #include <optional>
 #include <pty.h>
 #include <string>
@@ -81,6 +83,23 @@ TEST(WriteOutput, GathersFirstThenSecond) {
   EXPECT_EQ(only_first.bytes, 2u);
   EXPECT_EQ(nothing.bytes, 0u);
   EXPECT_EQ(both.error + only_second.error + only_first.error + nothing.error, 0);
+}
+
+// A list of parts, empty ones among them, goes out in order in one write.
+TEST(WriteOutput, GathersAListOfParts) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const Bytes parts[] = {{"a", 1}, {nullptr, 0}, {"bc", 2}, {"", 0}, {".", 1}, {"def", 3}, {"\r\n", 2}};
+  rt::platform::WriteResult done{};
+  {
+    const Redirect stdout_to(1, fds[1]);
+    done = rt::platform::write_output(parts, std::size(parts));
+  }
+  ::close(fds[1]);
+  EXPECT_EQ(testsupport::read_all(fds[0]), "abc.def\r\n");
+  ::close(fds[0]);
+  EXPECT_EQ(done.bytes, 9u);
+  EXPECT_EQ(done.error, 0);
 }
 
 TEST(WriteOutput, RefusedWritesGiveTheSystemCode) {
