@@ -10,6 +10,7 @@
 #include "tests/support/sanitizer.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -225,7 +226,7 @@ std::uint64_t mapped_now() {
 TEST(OutOfMemory, EndsTheRunWithTheReport) {
   if (!testsupport::kAddressSpaceLimitHolds) GTEST_SKIP() << testsupport::kNoAddressSpaceLimit;
   const auto no_room_for = [](std::size_t size) {
-    const rlimit limit{mapped_now() + size / 2, RLIM_INFINITY};
+    const rlimit limit{static_cast<rlim_t>(mapped_now() + size / 2), RLIM_INFINITY};
     ::setrlimit(RLIMIT_AS, &limit);
   };
   const std::function<void()> cases[] = {
@@ -243,7 +244,8 @@ TEST(OutOfMemory, EndsTheRunWithTheReport) {
       },
       [] {
         rt::writeln("pending");
-        void* volatile p = ::operator new(std::size_t{1} << (sizeof(std::size_t) * 8 - 2));
+        // More than any address space holds (tests/common/platform_test.cpp).
+        void* volatile p = ::operator new(sizeof(std::size_t) >= 8 ? SIZE_MAX / 4 + 1 : SIZE_MAX / 32 * 31);
         ::operator delete(p);
       },
   };

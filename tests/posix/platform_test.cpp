@@ -235,9 +235,11 @@ TEST(Regions, GrowingKeepsTheBytesAndShrinkingTheFirstOnes) {
 }
 
 // More than the address space holds: no region, and the one that was to
-// grow stays as it was.
+// grow stays as it was. A 64-bit process has far less than 2^62 bytes of
+// addresses; a 32-bit one on a 64-bit system has nearly all 4 GiB, but not
+// 31/32 of them beside the program and its stack.
 TEST(Regions, WhatTheSystemCannotGiveIsNoRegion) {
-  constexpr std::size_t kTooMuch = std::size_t{1} << (sizeof(std::size_t) * 8 - 2);
+  constexpr std::size_t kTooMuch = sizeof(std::size_t) >= 8 ? SIZE_MAX / 4 + 1 : SIZE_MAX / 32 * 31;
   EXPECT_EQ(rt::platform::map_region(kTooMuch).data, nullptr);
   EXPECT_EQ(rt::platform::map_region(SIZE_MAX).data, nullptr);
   rt::platform::Region r = rt::platform::map_region(10);
