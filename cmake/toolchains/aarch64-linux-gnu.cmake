@@ -1,16 +1,8 @@
 # 64-bit Arm Linux with Debian's cross compiler (g++-aarch64-linux-gnu); the
-# programs and the tests run under qemu-user (qemu-user), which finds the
+# programs and the tests run under qemu-user (qemu-aarch64), which finds the
 # target's loader and libraries in Debian's cross sysroot.
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR aarch64)
-
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64;-L;/usr/aarch64-linux-gnu)
+set(cross_triple aarch64-linux-gnu)
+set(cross_system Linux)
+set(cross_processor aarch64)
+set(cross_emulator qemu-aarch64;-L;/usr/${cross_triple})
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

@@ -2,16 +2,8 @@
 # Debian's cross compiler (g++-arm-linux-gnueabihf); the programs and the
 # tests run under qemu-user (qemu-arm), which finds the target's loader and
 # libraries in Debian's cross sysroot.
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR armv7l)
-
-set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)
-set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
-
-set(CMAKE_FIND_ROOT_PATH /usr/arm-linux-gnueabihf)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm;-L;/usr/arm-linux-gnueabihf)
+set(cross_triple arm-linux-gnueabihf)
+set(cross_system Linux)
+set(cross_processor armv7l)
+set(cross_emulator qemu-arm;-L;/usr/${cross_triple})
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

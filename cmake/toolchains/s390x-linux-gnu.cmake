@@ -2,16 +2,8 @@
 # (g++-s390x-linux-gnu); the programs and the tests run under qemu-user
 # (qemu-s390x), which finds the target's loader and libraries in Debian's
 # cross sysroot.
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR s390x)
-
-set(CMAKE_C_COMPILER s390x-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER s390x-linux-gnu-g++)
-
-set(CMAKE_FIND_ROOT_PATH /usr/s390x-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-s390x;-L;/usr/s390x-linux-gnu)
+set(cross_triple s390x-linux-gnu)
+set(cross_system Linux)
+set(cross_processor s390x)
+set(cross_emulator qemu-s390x;-L;/usr/${cross_triple})
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
