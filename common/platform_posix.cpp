@@ -2,6 +2,7 @@
 // descriptors 0 and 1.
 
 #include "common/platform.hpp"
+#include "common/region_copy.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -136,11 +137,7 @@ Region grow_region(Region r, std::size_t n) {
   prefer_large_pages(grown);
   return grown;
 #else
-  const Region fresh = map_region(size);
-  if (fresh.data == nullptr) return fresh;
-  std::memcpy(fresh.data, r.data, r.size);
-  unmap_region(r);
-  return fresh;
+  return detail::grow_by_copy(r, size);
 #endif
 }
 
@@ -148,7 +145,7 @@ std::size_t region_growth(std::size_t size) {
 #if defined(MREMAP_MAYMOVE)
   return size / 8 > kLargePage ? size / 8 : kLargePage;
 #else
-  return size > kLargePage ? size : kLargePage;
+  return detail::doubling_growth(size);
 #endif
 }
 

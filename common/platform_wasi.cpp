@@ -4,6 +4,7 @@
 // comes from the heap, and the process ends through proc_exit.
 
 #include "common/platform.hpp"
+#include "common/region_copy.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -99,15 +100,11 @@ Region grow_region(Region r, std::size_t n) {
   const std::size_t size = region_size(n);
   if (size == 0) return {nullptr, 0};
   if (size <= r.size) return r;
-  const Region fresh = map_region(size);
-  if (fresh.data == nullptr) return fresh;
-  std::memcpy(fresh.data, r.data, r.size);
-  unmap_region(r);
-  return fresh;
+  return detail::grow_by_copy(r, size);
 }
 
 // Each growth copies the bytes, so a region doubles.
-std::size_t region_growth(std::size_t size) { return size > kLargePage ? size : kLargePage; }
+std::size_t region_growth(std::size_t size) { return detail::doubling_growth(size); }
 
 // The heap's realloc shrinks a block where it stands, and the tail goes
 // back to the heap for later blocks.

@@ -5,6 +5,7 @@
 // which the input layer takes as they are.
 
 #include "common/platform.hpp"
+#include "common/region_copy.hpp"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -149,15 +150,11 @@ Region grow_region(Region r, std::size_t n) {
   const std::size_t size = region_size(n);
   if (size == 0) return {nullptr, 0};
   if (size <= r.size) return r;
-  const Region fresh = map_region(size);
-  if (fresh.data == nullptr) return fresh;
-  std::memcpy(fresh.data, r.data, r.size);
-  unmap_region(r);
-  return fresh;
+  return detail::grow_by_copy(r, size);
 }
 
 // Each growth copies the bytes: the region doubles.
-std::size_t region_growth(std::size_t size) { return size > kLargePage ? size : kLargePage; }
+std::size_t region_growth(std::size_t size) { return detail::doubling_growth(size); }
 
 Region shrink_region(Region r, std::size_t n) {
   const std::size_t keep = n == 0 ? 0 : region_size(n);
