@@ -22,6 +22,9 @@ const PROGRAMS = [
 const COLUMNS = 80;
 const ROWS = 25;
 const SHOWN_AT_MOST = 4 * 1024 * 1024;
+// xterm parses one write at a time and yields to the page between writes:
+// large parts go to it in pieces of this size.
+const PIECE = 64 * 1024;
 
 const $ = (id) => document.getElementById(id);
 
@@ -48,6 +51,11 @@ async function openTerminal() {
   term.open(element);
   styles.watch();
   terminal = term;
+  // Ctrl+V pastes, as on the console, rather than typing ^V: the browser
+  // pastes into the terminal when xterm leaves the key alone.
+  term.attachCustomKeyEventHandler(
+    (event) => !(event.ctrlKey && !event.altKey && !event.metaKey && event.code === 'KeyV'),
+  );
   term.onData((data) => current?.typed(data));
   return term;
 }
@@ -130,13 +138,15 @@ class Run {
     const count = Math.min(size, room);
     if (count > 0) {
       const shown = count === size ? part : part.slice(0, count);
-      terminal.write(shown);
+      for (let at = 0; at < count; at += PIECE) {
+        terminal.write(text ? shown.slice(at, at + PIECE) : shown.subarray(at, at + PIECE));
+      }
       this.shown += count;
       this.column = (text ? shown.charCodeAt(count - 1) : shown[count - 1]) === 10 ? 0 : 1;
     }
     if (size > room) {
       this.cut = true;
-      this.note(`the terminal shows the first ${plural(SHOWN_AT_MOST, 'byte')} of this run; "Save output" saves every byte`);
+      this.note(`the terminal shows the first ${SHOWN_AT_MOST / 1024 / 1024} MiB; "Save output" saves every byte`);
     }
   }
 

@@ -43,7 +43,10 @@ function filestat(filetype, size) {
 }
 
 // A terminal: a character device, so the program takes it for a console and
-// flushes every statement. What is written goes to the page at once.
+// flushes every statement. What is written goes to the page at once, moved
+// rather than copied (the shim hands over a copy of its own). The shim then
+// takes the moved buffer's length, 0, for a short write and ends a gathered
+// write there; the program writes the rest with the next call.
 class TerminalOutput extends Fd {
   constructor(kind) {
     super();
@@ -51,8 +54,9 @@ class TerminalOutput extends Fd {
   }
 
   fd_write(data) {
-    postMessage({ [this.kind]: data });
-    return { ret: wasi.ERRNO_SUCCESS, nwritten: data.byteLength };
+    const nwritten = data.byteLength;
+    postMessage({ [this.kind]: data }, [data.buffer]);
+    return { ret: wasi.ERRNO_SUCCESS, nwritten };
   }
 
   fd_fdstat_get() {
