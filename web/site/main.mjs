@@ -22,6 +22,10 @@ const PROGRAMS = [
 const COLUMNS = 80;
 const ROWS = 25;
 const SHOWN_AT_MOST = 4 * 1024 * 1024;
+// xterm's screen-reader mode mirrors the screen into an accessibility tree,
+// which costs more than the screen itself: it is switched off for a run
+// once the run has shown this much.
+const READ_ALOUD_AT_MOST = 256 * 1024;
 // xterm parses one write at a time and yields to the page between writes:
 // large parts go to it in pieces of this size.
 const PIECE = 64 * 1024;
@@ -105,6 +109,7 @@ class Run {
     const [term, module] = await Promise.all([openTerminal(), compiled(this.name)]);
     if (this !== current) return;
     term.reset();
+    term.options.screenReaderMode = true;
     // Backspace may go back over a soft line wrap (reverse wraparound).
     term.write('\x1b[?45h');
     term.focus();
@@ -142,6 +147,9 @@ class Run {
         terminal.write(text ? shown.slice(at, at + PIECE) : shown.subarray(at, at + PIECE));
       }
       this.shown += count;
+      if (this.shown > READ_ALOUD_AT_MOST && terminal.options.screenReaderMode) {
+        terminal.options.screenReaderMode = false;
+      }
       this.column = (text ? shown.charCodeAt(count - 1) : shown[count - 1]) === 10 ? 0 : 1;
     }
     if (size > room) {
@@ -160,6 +168,7 @@ class Run {
     this.done = true;
     this.worker.terminate();
     this.note(`exit status ${status}`);
+    terminal.write('\x1b[?25l'); // no cursor: nothing more is read
     $('status').textContent = `${this.name} ended with exit status ${status}; it wrote ${plural(this.written, 'byte')}.`;
   }
 
@@ -187,8 +196,18 @@ class Run {
 
 let current = null;
 
+// JSPI: without it a program cannot wait for the user's answer.
+const canWait = typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
+
 function startRun(name, file = null) {
   current?.stop();
+  if (!canWait) {
+    current = null;
+    $('status').textContent =
+      'This browser cannot let a WebAssembly program wait for input (JSPI, WebAssembly.Suspending): ' +
+      'the programs run in current Chromium, Chrome, Edge and Firefox.';
+    return;
+  }
   current = new Run(name, file);
   const source = file ? `with the answers of ${file.name} (${plural(file.size, 'byte')})` : 'at the console';
   $('status').textContent = `${name} is running ${source}.`;
@@ -206,9 +225,12 @@ function route() {
     current?.stop();
     current = null;
     $('run').hidden = true;
+    document.body.classList.remove('running');
     return;
   }
   $('run').hidden = false;
+  document.body.classList.add('running');
+  $('terminal').setAttribute('aria-label', `${name}: terminal`);
   $('title').textContent = name;
   document.title = `${name} · Console exercises`;
   compiled(name);

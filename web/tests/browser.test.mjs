@@ -292,6 +292,22 @@ for (const name of ['matrixabc', 'rowminima', 'minpositive']) {
   });
 }
 
+test('kopecks: the dialogue can be read from the page, in the terminal\'s accessibility tree', async () => {
+  await open('kopecks');
+  await typeLine('105');
+  await waitForEnd();
+  // The tree follows the screen a moment later.
+  const expected = ['Vvedite N: 105', 'Summa ravna 1 rub. 05 kop.', 'exit status 0'];
+  let read;
+  for (const end = Date.now() + 5000; Date.now() < end; await new Promise((resolve) => setTimeout(resolve, 50))) {
+    read = await page.evaluate(() =>
+      Array.from(document.querySelectorAll('.xterm-accessibility-tree > *'), (row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()),
+    );
+    if (expected.every((row, i) => read[i] === row)) break;
+  }
+  assert.deepEqual(read.slice(0, 3), expected);
+});
+
 test('kopecks: Backspace takes typed characters off the line and off the screen', async () => {
   await open('kopecks');
   await page.keyboard.type('12x');
@@ -385,6 +401,16 @@ test(`pointedit: a one-line file of ${LARGE_MIB} MiB runs to its end, or to the 
   fs.closeSync(fd);
   try {
     await open('pointedit');
+    // The longest that the page's own timer was held up.
+    await page.evaluate(() => {
+      window.__gap = 0;
+      let last = performance.now();
+      setInterval(() => {
+        const now = performance.now();
+        window.__gap = Math.max(window.__gap, now - last - 20);
+        last = now;
+      }, 20);
+    });
     await (await page.$('#file')).uploadFile(file);
     // The page answers while the program runs: every round trip through its
     // event loop is short.
@@ -400,7 +426,8 @@ test(`pointedit: a one-line file of ${LARGE_MIB} MiB runs to its end, or to the 
       assert.ok(Date.now() < end, 'the run did not end within 3 minutes');
       await new Promise((resolve) => setTimeout(resolve, 100));
     }
-    assert.ok(slowest < 1000, `the page took ${slowest} ms to answer`);
+    const gap = await page.evaluate(() => window.__gap);
+    assert.ok(slowest < 1000 && gap < 500, `the page took ${slowest} ms to answer, and its timer was held up ${gap} ms`);
     const status = Number(shown.find((row) => /^exit status \d+$/.test(row)).split(' ')[2]);
     if (status === 0) {
       assert.ok(shown.includes('the terminal shows the first 4 MiB; "Save output" saves every byte'), 'no word that the terminal shows a part');
