@@ -208,10 +208,11 @@ function startRun(name, file = null) {
       'the programs run in current Chromium, Chrome, Edge and Firefox.';
     return;
   }
-  current = new Run(name, file);
+  const run = new Run(name, file);
+  current = run;
   const source = file ? `with the answers of ${file.name} (${plural(file.size, 'byte')})` : 'at the console';
   $('status').textContent = `${name} is running ${source}.`;
-  current.start().catch((error) => current.fail(String(error?.message ?? error)));
+  run.start().catch((error) => run.fail(String(error?.message ?? error)));
 }
 
 // The program the address names, or none.

@@ -308,6 +308,18 @@ test('kopecks: the dialogue can be read from the page, in the terminal\'s access
   assert.deepEqual(read.slice(0, 3), expected);
 });
 
+test('kopecks: "Run again" starts the program afresh on a clear screen', async () => {
+  await open('kopecks');
+  await typeLine('7');
+  await waitForEnd();
+  await page.click('#again');
+  await waitFor('a fresh caption', (shown) => shown.length === 1 && shown[0] === 'Vvedite N:');
+  await page.click('#terminal');
+  await typeLine('250');
+  assert.deepEqual(await waitForEnd(), ['Vvedite N: 250', 'Summa ravna 2 rub. 50 kop.', 'exit status 0']);
+  assert.equal((await saved()).toString('latin1'), 'Vvedite N: Summa ravna 2 rub. 50 kop.');
+});
+
 test('kopecks: Backspace takes typed characters off the line and off the screen', async () => {
   await open('kopecks');
   await page.keyboard.type('12x');
