@@ -48,6 +48,8 @@ const ENTER = '\r\n';
 
 let site;
 let proxy;
+// The test's files, removed at its end.
+let scratch;
 let browser;
 let page;
 
@@ -195,17 +197,21 @@ function consoleScreen(out, answers, status) {
   return [...screenRows(Buffer.from(text, 'latin1')), `exit status ${status}`];
 }
 
+// Runs the program on a file of the given bytes through "Answers from a
+// file".
+let files = 0;
 async function runFromFile(name, bytes) {
-  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'web-answers-')), 'answers.txt');
+  files += 1;
+  const file = path.join(scratch, `answers-${files}.txt`);
   fs.writeFileSync(file, bytes);
   await open(name);
   const input = await page.$('#file');
   await input.uploadFile(file);
-  return file;
 }
 
 before(async () => {
   assert.ok(SITE && NATIVE && FLOOR, 'WEB_SITE, WEB_NATIVE and WEB_FLOOR name the site and the programs');
+  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-files-'));
   site = await serve(SITE, {
     '/programs/floor.wasm': FLOOR,
     '/probe.html': path.join(HERE, 'probe.html'),
@@ -221,6 +227,7 @@ after(async () => {
   await browser?.close();
   site?.close();
   proxy?.close();
+  if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
 });
 
 test('a request to another host reaches the trap, so that none can pass unseen', async () => {
@@ -406,7 +413,7 @@ for (const [name, answers] of [
 test(`pointedit: a one-line file of ${LARGE_MIB} MiB runs to its end, or to the out-of-memory report, and the page stays responsive`, { skip: LARGE_MIB === 0 }, async () => {
   const unit = '3,1.4,1,5.9,2,6.5,3,5a';
   const size = LARGE_MIB << 20;
-  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'web-large-')), 'line.txt');
+  const file = path.join(scratch, 'line.txt');
   const block = Buffer.from(unit.repeat(Math.ceil((1 << 20) / unit.length)).slice(0, 1 << 20), 'latin1');
   const fd = fs.openSync(file, 'w');
   for (let written = 0; written < size; written += block.length) fs.writeSync(fd, block);
@@ -457,7 +464,7 @@ test(`pointedit: a one-line file of ${LARGE_MIB} MiB runs to its end, or to the 
       assert.match(shown.at(-2), /^Runtime error  48 at [0-9A-F]{8}$/);
     }
   } finally {
-    fs.rmSync(path.dirname(file), { recursive: true, force: true });
+    fs.rmSync(file, { force: true });
   }
 });
 
