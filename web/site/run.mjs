@@ -1,0 +1,215 @@
+// One run of one program, in a worker of its own so that the page stays
+// responsive whatever the program computes. WASI comes from
+// browser_wasi_shim, with descriptors of this file's own for standard input
+// and output; a read that has to wait for the user suspends the program
+// through JSPI (WebAssembly.Suspending and WebAssembly.promising), and the
+// worker takes its messages meanwhile.
+//
+// From the page:
+//   {start: {module, name, file}}  a compiled WebAssembly.Module, the
+//                                  program's name (its argv[0]), and a File
+//                                  for standard input, or null for the
+//                                  console
+//   {line: Uint8Array}             console input handed over
+//   {end: true}                    the console's input has ended
+// To the page:
+//   {out: Uint8Array}              bytes the program wrote to standard output
+//   {err: Uint8Array}              ... and to standard error
+//   {exit: status}                 the run has ended with that exit status
+//   {trap: message}                the engine stopped the program
+import WASI, { WASIProcExit } from './vendor/browser_wasi_shim/wasi.js';
+import { Fd } from './vendor/browser_wasi_shim/fd.js';
+import * as wasi from './vendor/browser_wasi_shim/wasi_defs.js';
+
+// The status of a program that the engine stopped (a trap: an unreachable
+// instruction, a stack that overflowed), as a process that aborts gets it.
+const TRAP_STATUS = 134;
+
+// What fd_filestat_get writes: the layout of WASI's filestat, all 64 bytes.
+// (The shim's own Filestat puts the three times two to four bytes early.)
+function filestat(filetype, size) {
+  return {
+    write_bytes(view, at) {
+      view.setBigUint64(at, 0n, true); // dev
+      view.setBigUint64(at + 8, 0n, true); // ino
+      view.setUint8(at + 16, filetype);
+      view.setBigUint64(at + 24, 1n, true); // nlink
+      view.setBigUint64(at + 32, size, true);
+      view.setBigUint64(at + 40, 0n, true); // atim
+      view.setBigUint64(at + 48, 0n, true); // mtim
+      view.setBigUint64(at + 56, 0n, true); // ctim
+    },
+  };
+}
+
+// A terminal: a character device, so the program takes it for a console and
+// flushes every statement. What is written goes to the page at once, moved
+// rather than copied (the shim hands over a copy of its own). The shim then
+// takes the moved buffer's length, 0, for a short write and ends a gathered
+// write there; the program writes the rest with the next call.
+class TerminalOutput extends Fd {
+  constructor(kind) {
+    super();
+    this.kind = kind;
+  }
+
+  fd_write(data) {
+    const nwritten = data.byteLength;
+    postMessage({ [this.kind]: data }, [data.buffer]);
+    return { ret: wasi.ERRNO_SUCCESS, nwritten };
+  }
+
+  fd_fdstat_get() {
+    return { ret: wasi.ERRNO_SUCCESS, fdstat: new wasi.Fdstat(wasi.FILETYPE_CHARACTER_DEVICE, 0) };
+  }
+
+  fd_filestat_get() {
+    return { ret: wasi.ERRNO_SUCCESS, filestat: filestat(wasi.FILETYPE_CHARACTER_DEVICE, 0n) };
+  }
+}
+
+// The console's input: the lines the page hands over, one line a read at
+// most, as a terminal gives them; a read of nothing once the input has ended.
+class ConsoleInput extends Fd {
+  constructor() {
+    super();
+    this.lines = [];
+    this.at = 0; // bytes of lines[0] already read
+    this.ended = false;
+    this.wakeUp = null;
+  }
+
+  give(line) {
+    if (line.byteLength !== 0) this.lines.push(line);
+    this.wake();
+  }
+
+  end() {
+    this.ended = true;
+    this.wake();
+  }
+
+  wake() {
+    const wakeUp = this.wakeUp;
+    this.wakeUp = null;
+    wakeUp?.();
+  }
+
+  // Whether a read would have to wait for the user.
+  waits() {
+    return this.lines.length === 0 && !this.ended;
+  }
+
+  // A promise of the next line or of the end.
+  arrival() {
+    return new Promise((resolve) => {
+      this.wakeUp = resolve;
+    });
+  }
+
+  fd_read(size) {
+    if (this.lines.length === 0) return { ret: wasi.ERRNO_SUCCESS, data: new Uint8Array(0) };
+    const line = this.lines[0];
+    const n = Math.min(size, line.byteLength - this.at);
+    const data = line.subarray(this.at, this.at + n);
+    this.at += n;
+    if (this.at === line.byteLength) {
+      this.lines.shift();
+      this.at = 0;
+    }
+    return { ret: wasi.ERRNO_SUCCESS, data };
+  }
+
+  fd_fdstat_get() {
+    return { ret: wasi.ERRNO_SUCCESS, fdstat: new wasi.Fdstat(wasi.FILETYPE_CHARACTER_DEVICE, 0) };
+  }
+
+  fd_filestat_get() {
+    return { ret: wasi.ERRNO_SUCCESS, filestat: filestat(wasi.FILETYPE_CHARACTER_DEVICE, 0n) };
+  }
+
+  fd_seek() {
+    return { ret: wasi.ERRNO_SPIPE, offset: 0n };
+  }
+
+  fd_tell() {
+    return { ret: wasi.ERRNO_SPIPE, offset: 0n };
+  }
+}
+
+// A file chosen in the page as standard input: a regular file, read where it
+// lies, a slice at a time, and never all at once into the worker's memory.
+class FileInput extends Fd {
+  constructor(file) {
+    super();
+    this.file = file;
+    this.reader = new FileReaderSync();
+    this.position = 0;
+  }
+
+  fd_read(size) {
+    const end = Math.min(this.file.size, this.position + size);
+    if (end <= this.position) return { ret: wasi.ERRNO_SUCCESS, data: new Uint8Array(0) };
+    const data = new Uint8Array(this.reader.readAsArrayBuffer(this.file.slice(this.position, end)));
+    this.position += data.byteLength;
+    return { ret: wasi.ERRNO_SUCCESS, data };
+  }
+
+  fd_seek(offset, whence) {
+    const from = { [wasi.WHENCE_SET]: 0, [wasi.WHENCE_CUR]: this.position, [wasi.WHENCE_END]: this.file.size }[whence];
+    const to = from === undefined ? -1 : from + Number(offset);
+    if (to < 0) return { ret: wasi.ERRNO_INVAL, offset: 0n };
+    this.position = to;
+    return { ret: wasi.ERRNO_SUCCESS, offset: BigInt(to) };
+  }
+
+  fd_tell() {
+    return { ret: wasi.ERRNO_SUCCESS, offset: BigInt(this.position) };
+  }
+
+  fd_fdstat_get() {
+    return { ret: wasi.ERRNO_SUCCESS, fdstat: new wasi.Fdstat(wasi.FILETYPE_REGULAR_FILE, 0) };
+  }
+
+  fd_filestat_get() {
+    return { ret: wasi.ERRNO_SUCCESS, filestat: filestat(wasi.FILETYPE_REGULAR_FILE, BigInt(this.file.size)) };
+  }
+}
+
+let input = null;
+
+async function run({ module, name, file }) {
+  input = file ? new FileInput(file) : new ConsoleInput();
+  const shim = new WASI([name], [], [input, new TerminalOutput('out'), new TerminalOutput('err')]);
+  const imports = { ...shim.wasiImport };
+  // A read from the console waits for a line, or the end, without holding
+  // the worker: the program is suspended until the page sends either.
+  const readNow = shim.wasiImport.fd_read;
+  imports.fd_read = new WebAssembly.Suspending((fd, iovs, count, done) => {
+    if (fd === 0 && input.waits?.()) {
+      return input.arrival().then(() => readNow(fd, iovs, count, done));
+    }
+    return readNow(fd, iovs, count, done);
+  });
+  let status;
+  try {
+    const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: imports });
+    shim.inst = instance;
+    await WebAssembly.promising(instance.exports._start)();
+    status = 0;
+  } catch (error) {
+    if (!(error instanceof WASIProcExit)) {
+      postMessage({ trap: String(error?.message ?? error) });
+      status = TRAP_STATUS;
+    } else {
+      status = error.code;
+    }
+  }
+  postMessage({ exit: status });
+}
+
+onmessage = ({ data }) => {
+  if (data.start) run(data.start);
+  else if (data.line) input?.give?.(data.line);
+  else if (data.end) input?.end?.();
+};

@@ -1,0 +1,509 @@
+// The site in a real browser, as a user meets it: each program opened by its
+// link, answers typed, pasted or given from a file, compared byte for byte
+// with what the program built for this machine writes for the same answers
+// through a pipe.
+//
+// Environment:
+//   WEB_BROWSER    chromium or firefox
+//   WEB_SITE       the built site
+//   WEB_NATIVE     the folder of the programs built for this machine
+//   WEB_FLOOR      a minimal WASI program: the floor of the start-up time
+//   WEB_STARTUP    where to write the start-up figures (JSON), if set
+//   WEB_LARGE_MIB  the size of the one-line file given to pointedit (256;
+//                  0 leaves that test out)
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { createHash } from 'node:crypto';
+import { launch } from './browsers.mjs';
+import { serve, trap } from './server.mjs';
+import { screenRows } from './screen.mjs';
+
+const BROWSER = process.env.WEB_BROWSER ?? 'chromium';
+const SITE = process.env.WEB_SITE;
+const NATIVE = process.env.WEB_NATIVE;
+const FLOOR = process.env.WEB_FLOOR;
+const LARGE_MIB = Number(process.env.WEB_LARGE_MIB ?? 256);
+const HERE = path.dirname(new URL(import.meta.url).pathname);
+
+// The first thing each program writes, as the screen shows it.
+const CAPTIONS = {
+  ratiosum: 'Vvedite S:',
+  kopecks: 'Vvedite N:',
+  factorial: 'Vvedite X:',
+  pointedit: 'Vvedite posledovatelnost simvolov:',
+  bitdecode: 'Vvedite posledovatelnost 0 i 1 is 10 simvolov:',
+  matrixabc: 'Matrica A:',
+  rowminima: 'Ishodnaja matrica',
+  minpositive: 'Naimenshij pologitelnij element massiva raven',
+  floor: 'floor: ready',
+};
+const PROGRAMS = Object.keys(CAPTIONS).filter((name) => name !== 'floor');
+const READS = new Set(['ratiosum', 'kopecks', 'factorial', 'pointedit', 'bitdecode']);
+// The console's line end: Enter gives CR LF.
+const ENTER = '\r\n';
+
+let site;
+let proxy;
+// The test's files, removed at its end.
+let scratch;
+let browser;
+let page;
+
+// The requests that reached the trap from a page of the site.
+const fromSite = () => proxy.requests.filter(({ from }) => from?.startsWith(site.origin));
+// The URLs the pages asked for elsewhere than at the site.
+const elsewhere = () => [...observed].filter((url) => !url.startsWith(`${site.origin}/`) && !/^(blob|data):/.test(url));
+// Every URL that the pages and their workers asked for, as the browser
+// reports them.
+const observed = new Set();
+const violations = [];
+
+// What the program built for this machine writes for `input` through a pipe.
+function native(name, input) {
+  const run = spawnSync(path.join(NATIVE, name), { input, maxBuffer: 1 << 30 });
+  assert.equal(run.error, undefined, `${name}: ${run.error}`);
+  return { out: run.stdout, status: run.status };
+}
+
+// The report's address is the program's own: the same statement has another
+// address in another build.
+const maskAddress = (text) => text.replace(/(Runtime error +\d+ at )[0-9A-F]{8}/g, '$1########');
+// The random programs' numbers differ from run to run; their layout may not.
+const maskNumbers = (text) => text.replace(/-?\d+/g, '#');
+
+async function newPage() {
+  const fresh = await browser.newPage();
+  fresh.on('request', (request) => observed.add(request.url()));
+  // Chromium reports a worker's requests on the worker's own session;
+  // Firefox reports them as the page's.
+  fresh.on('workercreated', async (worker) => {
+    if (BROWSER !== 'chromium') return;
+    worker.client.on('Network.requestWillBeSent', ({ request }) => observed.add(request.url));
+    await worker.client.send('Network.enable').catch(() => {});
+  });
+  await fresh.evaluateOnNewDocument((captions) => {
+    const state = { violations: [], saved: null, blobs: new Map(), captionAt: null };
+    window.__test = state;
+    document.addEventListener('securitypolicyviolation', (event) => {
+      state.violations.push(`${event.effectiveDirective} ${event.blockedURI}`);
+    });
+    // "Save output": keep the blob the link offers instead of downloading it.
+    const createObjectURL = URL.createObjectURL;
+    URL.createObjectURL = (object) => {
+      const url = createObjectURL.call(URL, object);
+      state.blobs.set(url, object);
+      return url;
+    };
+    const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () {
+      if (!this.download) return click.call(this);
+      state.saved = { name: this.download, blob: state.blobs.get(this.href) };
+    };
+    // The moment the program's caption is on the screen, from the opening of
+    // the link (performance.now() counts from the start of the navigation).
+    const caption = captions[decodeURIComponent(location.hash.slice(1))];
+    if (caption === undefined) return;
+    const observer = new MutationObserver(() => {
+      const rows = document.querySelector('.xterm-rows');
+      if (rows !== null && rows.textContent.replace(/\u00a0/g, ' ').includes(caption)) {
+        state.captionAt = performance.now();
+        observer.disconnect();
+      }
+    });
+    observer.observe(document, { subtree: true, childList: true, characterData: true });
+  }, CAPTIONS);
+  return fresh;
+}
+
+// The terminal's rows as the page shows them, without trailing blanks and
+// without the empty rows at the end.
+async function rows() {
+  const shown = await page.evaluate(() =>
+    Array.from(document.querySelectorAll('.xterm-rows > div'), (row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()),
+  );
+  while (shown.length > 0 && shown[shown.length - 1] === '') shown.pop();
+  return shown;
+}
+
+async function waitFor(what, condition, timeout = 20_000) {
+  const end = Date.now() + timeout;
+  let last;
+  for (;;) {
+    last = await rows();
+    if (condition(last)) return last;
+    if (Date.now() > end) assert.fail(`${what}: not on the screen after ${timeout} ms; it shows:\n${last.join('\n')}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
+
+const ended = (shown) => shown.some((row) => /^exit status \d+$/.test(row));
+const waitForEnd = (timeout) => waitFor('exit status', ended, timeout);
+
+// Closes the page, keeping the rules of its policy that it broke.
+async function closePage() {
+  if (page === undefined) return;
+  violations.push(...(await page.evaluate(() => window.__test.violations)));
+  await page.close();
+  page = undefined;
+}
+
+async function open(name) {
+  await closePage();
+  page = await newPage();
+  await page.goto(`${site.origin}/index.html#${name}`);
+  return waitFor(`${name}'s caption`, (shown) => shown.length > 0 && shown[0].startsWith(CAPTIONS[name]));
+}
+
+async function typeLine(text) {
+  await page.keyboard.type(text);
+  await page.keyboard.press('Enter');
+}
+
+async function ctrl(key) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(key);
+  await page.keyboard.up('Control');
+}
+
+// The bytes "Save output" offers.
+async function saved() {
+  await page.click('#save');
+  const base64 = await page.evaluate(async () => {
+    const { blob } = window.__test.saved;
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+// The screen of a dialogue at a console: the program's output with each
+// answer echoed after its prompt, and the page's line under it.
+function consoleScreen(out, answers, status) {
+  let text = out.toString('latin1');
+  let at = 0;
+  for (const [prompt, echo] of answers) {
+    const found = text.indexOf(prompt, at);
+    assert.notEqual(found, -1, `the prompt ${JSON.stringify(prompt)} is not in ${JSON.stringify(text)}`);
+    const after = found + prompt.length;
+    text = text.slice(0, after) + echo + text.slice(after);
+    at = after + echo.length;
+  }
+  return [...screenRows(Buffer.from(text, 'latin1')), `exit status ${status}`];
+}
+
+// Runs the program on a file of the given bytes through "Answers from a
+// file".
+let files = 0;
+async function runFromFile(name, bytes) {
+  files += 1;
+  const file = path.join(scratch, `answers-${files}.txt`);
+  fs.writeFileSync(file, bytes);
+  await open(name);
+  const input = await page.$('#file');
+  await input.uploadFile(file);
+}
+
+before(async () => {
+  assert.ok(SITE && NATIVE && FLOOR, 'WEB_SITE, WEB_NATIVE and WEB_FLOOR name the site and the programs');
+  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-files-'));
+  site = await serve(SITE, {
+    '/programs/floor.wasm': FLOOR,
+    '/probe.html': path.join(HERE, 'probe.html'),
+  });
+  proxy = await trap();
+  browser = await launch(BROWSER, { proxyPort: proxy.port });
+  if (BROWSER === 'chromium') {
+    await browser.defaultBrowserContext().overridePermissions(site.origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  }
+});
+
+after(async () => {
+  await browser?.close();
+  site?.close();
+  proxy?.close();
+  if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
+});
+
+test('a request to another host reaches the trap, so that none can pass unseen', async () => {
+  await closePage();
+  page = await newPage();
+  await page.goto(`${site.origin}/probe.html`);
+  const probe = 'http://elsewhere.invalid/probe';
+  const end = Date.now() + 10_000;
+  while (!(fromSite().length > 0 && observed.has(probe)) && Date.now() < end) {
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+  assert.deepEqual(fromSite().map(({ request }) => request), [`GET ${probe}`]);
+  assert.deepEqual(elsewhere(), [probe]);
+  await closePage();
+  proxy.requests.length = 0;
+  observed.clear();
+  site.requests.length = 0;
+  violations.length = 0;
+});
+
+for (const name of PROGRAMS) {
+  test(`${name}: its link shows the caption before anything is typed`, async () => {
+    const shown = await open(name);
+    if (READS.has(name)) {
+      // The program waits for its answer, and writes nothing more meanwhile.
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.deepEqual(await rows(), shown);
+      assert.equal(shown.length, 1);
+      assert.equal(shown[0], CAPTIONS[name]);
+    }
+  });
+}
+
+// Typed dialogues: the answers, and the prompt after which each is echoed.
+const DIALOGUES = [
+  { name: 'ratiosum', answers: [['Vvedite S: ', '2'], ['Vvedite T: ', '3']] },
+  { name: 'ratiosum', answers: [['Vvedite S: ', '-2.5e-1'], ['Vvedite T: ', '4']] },
+  { name: 'kopecks', answers: [['Vvedite N: ', '12345']] },
+  { name: 'kopecks', answers: [['Vvedite N: ', '$FF']] },
+  { name: 'factorial', answers: [['Vvedite X: ', '17']] },
+  { name: 'pointedit', answers: [['Vvedite posledovatelnost simvolov: \r\n', '1,234.5363']] },
+  { name: 'pointedit', answers: [['Vvedite posledovatelnost simvolov: \r\n', ' , . 3 ']] },
+  { name: 'bitdecode', answers: [['Vvedite posledovatelnost 0 i 1 is 10 simvolov:\r\n', '2a0x000000']] },
+];
+
+for (const { name, answers } of DIALOGUES) {
+  const typed = answers.map(([, answer]) => answer);
+  test(`${name}: ${typed.map((answer) => JSON.stringify(answer)).join(', ')} typed gives the screen and status of this machine's build`, async () => {
+    await open(name);
+    // Each answer once its prompt is on the screen, as a user types it.
+    for (const [prompt, answer] of answers) {
+      await waitFor(JSON.stringify(prompt), (shown) => shown.join('\n').includes(prompt.trim()));
+      await typeLine(answer);
+    }
+    const shown = await waitForEnd();
+    const reference = native(name, typed.map((answer) => answer + ENTER).join(''));
+    assert.deepEqual(shown, consoleScreen(reference.out, answers.map(([prompt, answer]) => [prompt, answer + ENTER]), reference.status));
+    assert.deepEqual(await saved(), reference.out);
+  });
+}
+
+for (const name of ['matrixabc', 'rowminima', 'minpositive']) {
+  test(`${name}: the screen shows the bytes it writes, laid out as this machine's build lays them out`, async () => {
+    await open(name);
+    const shown = await waitForEnd();
+    const out = await saved();
+    assert.deepEqual(shown, [...screenRows(out), 'exit status 0']);
+    assert.equal(maskNumbers(out.toString('latin1')), maskNumbers(native(name, '').out.toString('latin1')));
+  });
+}
+
+test('kopecks: the dialogue can be read from the page, in the terminal\'s accessibility tree', async () => {
+  await open('kopecks');
+  await typeLine('105');
+  await waitForEnd();
+  // The tree follows the screen a moment later.
+  const expected = ['Vvedite N: 105', 'Summa ravna 1 rub. 05 kop.', 'exit status 0'];
+  let read;
+  for (const end = Date.now() + 5000; Date.now() < end; await new Promise((resolve) => setTimeout(resolve, 50))) {
+    read = await page.evaluate(() =>
+      Array.from(document.querySelectorAll('.xterm-accessibility-tree > *'), (row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()),
+    );
+    if (expected.every((row, i) => read[i] === row)) break;
+  }
+  assert.deepEqual(read.slice(0, 3), expected);
+});
+
+test('kopecks: "Run again" starts the program afresh on a clear screen', async () => {
+  await open('kopecks');
+  await typeLine('7');
+  await waitForEnd();
+  await page.click('#again');
+  await waitFor('a fresh caption', (shown) => shown.length === 1 && shown[0] === 'Vvedite N:');
+  await page.click('#terminal');
+  await typeLine('250');
+  assert.deepEqual(await waitForEnd(), ['Vvedite N: 250', 'Summa ravna 2 rub. 50 kop.', 'exit status 0']);
+  assert.equal((await saved()).toString('latin1'), 'Vvedite N: Summa ravna 2 rub. 50 kop.');
+});
+
+test('kopecks: Backspace takes typed characters off the line and off the screen', async () => {
+  await open('kopecks');
+  await page.keyboard.type('12x');
+  await page.keyboard.press('Backspace');
+  await ctrl('KeyZ');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type('345');
+  await waitFor('the edited line', (shown) => shown[0] === 'Vvedite N: 12345');
+  await page.keyboard.press('Enter');
+  const shown = await waitForEnd();
+  assert.deepEqual(shown, ['Vvedite N: 12345', 'Summa ravna 123 rub. 45 kop.', 'exit status 0']);
+});
+
+test('kopecks: Ctrl+Z typed is the end of the input', async () => {
+  await open('kopecks');
+  await ctrl('KeyZ');
+  await page.keyboard.type('12345');
+  await page.keyboard.press('Enter');
+  const shown = await waitForEnd();
+  const reference = native('kopecks', `\x1a12345${ENTER}`);
+  assert.deepEqual(shown, consoleScreen(reference.out, [['Vvedite N: ', `^Z12345${ENTER}`]], reference.status));
+  assert.equal(shown[1], 'Summa ravna 0 rub. 00 kop.');
+});
+
+test('kopecks: Ctrl+D at the start of a line ends the input', async () => {
+  await open('kopecks');
+  await ctrl('KeyD');
+  const shown = await waitForEnd();
+  const reference = native('kopecks', '');
+  assert.deepEqual(shown, consoleScreen(reference.out, [], reference.status));
+  assert.deepEqual(await saved(), reference.out);
+});
+
+for (const [name, answer] of [
+  ['kopecks', '12abc'],
+  ['factorial', '2.5'],
+  ['ratiosum', '1,5'],
+]) {
+  test(`${name}: the malformed answer ${answer} shows the report and exit status 106`, async () => {
+    await open(name);
+    await typeLine(answer);
+    const shown = await waitForEnd();
+    assert.match(shown.at(-2), /^Runtime error 106 at [0-9A-F]{8}$/);
+    assert.equal(shown.at(-1), 'exit status 106');
+    const reference = native(name, answer + ENTER);
+    assert.equal(reference.status, 106);
+    assert.equal(maskAddress((await saved()).toString('latin1')), maskAddress(reference.out.toString('latin1')));
+  });
+}
+
+test('pointedit: a pasted line of 1 MiB reaches the program whole', async () => {
+  const unit = '12,3.45,3a;';
+  const line = unit.repeat(Math.ceil((1 << 20) / unit.length)).slice(0, 1 << 20);
+  await open('pointedit');
+  // Copied with its line break, and pasted with Ctrl+V.
+  assert.equal(await page.evaluate((text) => navigator.clipboard.writeText(text).then(() => 'copied'), `${line}\n`), 'copied');
+  await ctrl('KeyV');
+  const shown = await waitForEnd(60_000);
+  const reference = native('pointedit', line + ENTER);
+  const out = await saved();
+  assert.equal(out.length, reference.out.length);
+  assert.ok(out.equals(reference.out), 'the output differs from that of this machine\'s build');
+  assert.equal(shown.at(-1), 'exit status 0');
+});
+
+for (const [name, answers] of [
+  ['ratiosum', '2\n3\n'],
+  ['kopecks', '42 17\n'],
+  ['pointedit', 'a,b,c.3,3\r\nignored\n'],
+  ['bitdecode', '1010101010xyz'],
+  ['factorial', '7x\n'],
+]) {
+  test(`${name}: "Answers from a file" with ${JSON.stringify(answers)} gives the bytes of a pipe`, async () => {
+    await runFromFile(name, answers);
+    const shown = await waitForEnd();
+    const reference = native(name, answers);
+    const out = await saved();
+    assert.equal(maskAddress(out.toString('latin1')), maskAddress(reference.out.toString('latin1')));
+    assert.equal(shown.at(-1), `exit status ${reference.status}`);
+    assert.deepEqual(shown.slice(0, -1).map(maskAddress), screenRows(reference.out).map(maskAddress));
+  });
+}
+
+test(`pointedit: a one-line file of ${LARGE_MIB} MiB runs to its end, or to the out-of-memory report, and the page stays responsive`, { skip: LARGE_MIB === 0 }, async () => {
+  const unit = '3,1.4,1,5.9,2,6.5,3,5a';
+  const size = LARGE_MIB << 20;
+  const file = path.join(scratch, 'line.txt');
+  const block = Buffer.from(unit.repeat(Math.ceil((1 << 20) / unit.length)).slice(0, 1 << 20), 'latin1');
+  const fd = fs.openSync(file, 'w');
+  for (let written = 0; written < size; written += block.length) fs.writeSync(fd, block);
+  fs.closeSync(fd);
+  try {
+    await open('pointedit');
+    // The longest that the page's own timer was held up.
+    await page.evaluate(() => {
+      window.__gap = 0;
+      let last = performance.now();
+      setInterval(() => {
+        const now = performance.now();
+        window.__gap = Math.max(window.__gap, now - last - 20);
+        last = now;
+      }, 20);
+    });
+    await (await page.$('#file')).uploadFile(file);
+    // The page answers while the program runs: every round trip through its
+    // event loop is short.
+    let slowest = 0;
+    let shown;
+    const end = Date.now() + 180_000;
+    for (;;) {
+      const asked = Date.now();
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
+      slowest = Math.max(slowest, Date.now() - asked);
+      shown = await rows();
+      if (ended(shown)) break;
+      assert.ok(Date.now() < end, 'the run did not end within 3 minutes');
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    const gap = await page.evaluate(() => window.__gap);
+    assert.ok(slowest < 1000 && gap < 500, `the page took ${slowest} ms to answer, and its timer was held up ${gap} ms`);
+    const status = Number(shown.find((row) => /^exit status \d+$/.test(row)).split(' ')[2]);
+    if (status === 0) {
+      assert.ok(shown.includes('the terminal shows the first 4 MiB; "Save output" saves every byte'), 'no word that the terminal shows a part');
+      const digest = await page.evaluate(async () => {
+        await document.querySelector('#save').click();
+        const bytes = await window.__test.saved.blob.arrayBuffer();
+        return { size: bytes.byteLength, sha256: Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', bytes)), (b) => b.toString(16).padStart(2, '0')).join('') };
+      });
+      const reference = spawnSync(path.join(NATIVE, 'pointedit'), { input: fs.readFileSync(file), maxBuffer: 1 << 30 });
+      assert.equal(digest.size, reference.stdout.length);
+      assert.equal(digest.sha256, createHash('sha256').update(reference.stdout).digest('hex'));
+    } else {
+      // Out of memory: WASI's ENOMEM.
+      assert.equal(status, 48);
+      assert.match(shown.at(-2), /^Runtime error  48 at [0-9A-F]{8}$/);
+    }
+  } finally {
+    fs.rmSync(file, { force: true });
+  }
+});
+
+test('start-up: from opening a link to the caption on the screen, against the floor', async () => {
+  const rounds = Number(process.env.WEB_STARTUP_ROUNDS ?? 7);
+  const names = ['floor', ...PROGRAMS];
+  const times = Object.fromEntries(names.map((name) => [name, []]));
+  for (let round = 0; round < rounds; round += 1) {
+    for (const name of names) {
+      await open(name);
+      const at = await page.evaluate(() => window.__test.captionAt);
+      assert.ok(at !== null, `${name}: no time for its caption`);
+      times[name].push(at);
+    }
+  }
+  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  const figures = Object.fromEntries(names.map((name) => [name, Math.round(median(times[name]) * 10) / 10]));
+  const floor = figures.floor;
+  const report = { browser: BROWSER, version: await browser.version(), rounds, median_ms: figures };
+  console.log(JSON.stringify(report));
+  if (process.env.WEB_STARTUP) fs.writeFileSync(process.env.WEB_STARTUP, `${JSON.stringify(report, null, 2)}\n`);
+  for (const name of PROGRAMS) {
+    assert.ok(figures[name] <= 1.5 * floor, `${name}: ${figures[name]} ms to its caption, the floor ${floor} ms`);
+  }
+});
+
+test('nothing was asked of any host but the site\'s, and the page broke no rule of its policy', async () => {
+  await closePage();
+  assert.deepEqual(elsewhere(), []);
+  assert.deepEqual(fromSite(), []);
+  // The browser reported every request that the site's server answered, so
+  // a request elsewhere would not have gone unseen.
+  const seen = new Set([...observed].map((url) => new URL(url).pathname + new URL(url).search));
+  assert.deepEqual([...new Set(site.requests)].filter((request) => !seen.has(request)), []);
+  const background = proxy.requests.filter(({ from }) => from === null);
+  if (background.length > 0) {
+    console.log(`the browser's own traffic, named by no page: ${[...new Set(background.map(({ request }) => request.split('?')[0]))].join(', ')}`);
+  }
+  // xterm's own <style> elements are refused; their rules are carried over
+  // by the page (xterm-styles.mjs).
+  assert.deepEqual(violations.filter((v) => !v.startsWith('style-src-elem inline')), []);
+});

@@ -1,0 +1,69 @@
+// Starts Debian's chromium or firefox-esr headless under puppeteer-core, with
+// a fresh profile, and every host but the loopback's sent to `proxyPort`
+// (the test's trap). The network here is closed: the browsers' own
+// background traffic is switched off as far as their switches go.
+import puppeteer from 'puppeteer-core';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { execFileSync } from 'node:child_process';
+
+// The browser's program: WEB_BROWSER_PATH, or the usual names on PATH.
+export function browserPath(name) {
+  if (process.env.WEB_BROWSER_PATH) return process.env.WEB_BROWSER_PATH;
+  const names = name === 'firefox' ? ['firefox-esr', 'firefox'] : ['chromium', 'chromium-browser'];
+  for (const candidate of names) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${candidate}`], { encoding: 'utf8' }).trim();
+    } catch {
+      // not this one
+    }
+  }
+  throw new Error(`no ${names.join(' or ')} on PATH; set WEB_BROWSER_PATH`);
+}
+
+export async function launch(name, { proxyPort }) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `web-test-${name}-`));
+  const executablePath = browserPath(name);
+  let browser;
+  if (name === 'firefox') {
+    browser = await puppeteer.launch({
+      browser: 'firefox',
+      executablePath,
+      headless: true,
+      userDataDir: profile,
+      extraPrefsFirefox: {
+        'network.proxy.type': 1,
+        'network.proxy.http': '127.0.0.1',
+        'network.proxy.http_port': proxyPort,
+        'network.proxy.ssl': '127.0.0.1',
+        'network.proxy.ssl_port': proxyPort,
+        'network.proxy.no_proxies_on': '',
+        'network.proxy.allow_hijacking_localhost': false,
+        'network.dns.disablePrefetch': true,
+        'network.prefetch-next': false,
+        'browser.download.dir': profile,
+        'browser.download.folderList': 2,
+      },
+    });
+  } else {
+    const args = [
+      '--headless',
+      '--disable-gpu',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      `--user-data-dir=${profile}`,
+      `--proxy-server=http://127.0.0.1:${proxyPort}`,
+    ];
+    if (process.getuid?.() === 0) args.push('--no-sandbox');
+    browser = await puppeteer.launch({ executablePath, headless: true, args });
+  }
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}

@@ -1,0 +1,67 @@
+// The test's web servers, both on 127.0.0.1 at ports of the system's choice:
+//
+// - serve(): the site, as any static server gives it: the files with their
+//   content types and no other headers. `extra` maps further paths of the
+//   site to files elsewhere (a test's own programs).
+// - trap(): the browsers' proxy for every other host. What reaches it is
+//   recorded, with the page that asked where the request names one (its
+//   Referer or Origin), and answered with 403. The browsers' own background
+//   traffic comes here too, named by no page; the requests of HTTPS come as
+//   CONNECT, without headers.
+import http from 'node:http';
+import fs from 'node:fs';
+import path from 'node:path';
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.mjs': 'text/javascript',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.wasm': 'application/wasm',
+  '.svg': 'image/svg+xml',
+  '.txt': 'text/plain',
+};
+
+function listen(server) {
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => resolve(server.address().port));
+  });
+}
+
+export async function serve(root, extra = {}) {
+  const requests = [];
+  const server = http.createServer((request, response) => {
+    requests.push(request.url);
+    const pathname = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    const file = extra[pathname] ?? path.join(path.resolve(root), path.normalize(pathname === '/' ? '/index.html' : pathname));
+    if (!(pathname in extra) && !file.startsWith(path.resolve(root) + path.sep)) {
+      response.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (error, data) => {
+      if (error) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { 'content-type': TYPES[path.extname(file)] ?? 'application/octet-stream' });
+      response.end(data);
+    });
+  });
+  const port = await listen(server);
+  return { origin: `http://127.0.0.1:${port}`, requests, close: () => server.close() };
+}
+
+export async function trap() {
+  const requests = [];
+  const server = http.createServer((request, response) => {
+    requests.push({ request: `${request.method} ${request.url}`, from: request.headers.referer ?? request.headers.origin ?? null });
+    response.writeHead(403).end();
+  });
+  server.on('connect', (request, socket) => {
+    requests.push({ request: `CONNECT ${request.url}`, from: null });
+    socket.end('HTTP/1.1 403 Forbidden\r\n\r\n');
+  });
+  const port = await listen(server);
+  return { port, requests, close: () => server.close() };
+}
