@@ -23,6 +23,11 @@ if (path === undefined) {
   process.exit(2);
 }
 
+// A write past the file-size limit is refused (EFBIG) and the program
+// reports it, as a program of the system's own does: the signal that would
+// end the process instead is taken and dropped.
+process.on('SIGXFSZ', () => {});
+
 // node says on standard error that its WASI is experimental, at every run.
 process.removeAllListeners('warning');
 const { WASI } = await import('node:wasi');

@@ -44,6 +44,10 @@ inline constexpr int kReaderGone = 64;  // EPIPE
 // directory no right to be read.
 inline constexpr int kInputDirectory = 76;
 inline constexpr int kOutOfMemory = 48;  // ENOMEM
+// A write past the file-size limit: EFBIG, as the runner takes the signal
+// that would end node instead.
+inline constexpr bool kHasFileSizeLimit = true;
+inline constexpr int kFileTooLarge = 22;  // EFBIG
 // A module's memory is held by its own maximum: the tests that run out of
 // memory run test builds of the programs held to 64 MiB
 // (memory_held_program) instead of limiting the runtime's address space.

@@ -101,7 +101,7 @@ void expect_same(const Form& form, Layout& simd, Layout& scalar, const std::stri
 
     // Once more at the very end of an allocation, where the address
     // sanitizer sees any access past the head, even one that changes nothing.
-    const auto exact = std::make_unique_for_overwrite<char[]>(offset + n);
+    const std::unique_ptr<char[]> exact(new char[offset + n]);
     char* e = exact.get() + offset;
     std::memcpy(e, head.data(), n);
     ASSERT_EQ(form.drop(e, n), expected) << where << ", at the end of its allocation";
