@@ -96,12 +96,7 @@ Region map_region(std::size_t n) {
 
 // A fresh block, the bytes copied, the old one freed, as on systems without
 // mremap: realloc would not keep the alignment when it moves the block.
-Region grow_region(Region r, std::size_t n) {
-  const std::size_t size = region_size(n);
-  if (size == 0) return {nullptr, 0};
-  if (size <= r.size) return r;
-  return detail::grow_by_copy(r, size);
-}
+Region grow_region(Region r, std::size_t n) { return detail::grow_by_copy(r, region_size(n)); }
 
 // Each growth copies the bytes, so a region doubles.
 std::size_t region_growth(std::size_t size) { return detail::doubling_growth(size); }

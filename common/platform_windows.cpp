@@ -146,12 +146,7 @@ Region map_region(std::size_t n) {
   return {nullptr, 0};
 }
 
-Region grow_region(Region r, std::size_t n) {
-  const std::size_t size = region_size(n);
-  if (size == 0) return {nullptr, 0};
-  if (size <= r.size) return r;
-  return detail::grow_by_copy(r, size);
-}
+Region grow_region(Region r, std::size_t n) { return detail::grow_by_copy(r, region_size(n)); }
 
 // Each growth copies the bytes: the region doubles.
 std::size_t region_growth(std::size_t size) { return detail::doubling_growth(size); }

@@ -9,9 +9,13 @@
 
 namespace rt::platform::detail {
 
-// A fresh region of `size` > r.size bytes, r's bytes copied, r given back;
-// {nullptr, 0} and r as it was where the system has no memory for it.
+// r grown to `size` bytes (its wanted size rounded up to its pages; 0 where
+// that does not fit): r itself where it holds that much already, else a
+// fresh region with r's bytes copied and r given back; {nullptr, 0} and r
+// as it was where the system has no memory for it.
 inline Region grow_by_copy(Region r, std::size_t size) {
+  if (size == 0) return {nullptr, 0};
+  if (size <= r.size) return r;
   const Region fresh = map_region(size);
   if (fresh.data == nullptr) return fresh;
   if (r.size != 0) std::memcpy(fresh.data, r.data, r.size);
