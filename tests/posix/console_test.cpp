@@ -244,8 +244,11 @@ TEST(OutOfMemory, EndsTheRunWithTheReport) {
       },
       [] {
         rt::writeln("pending");
-        // More than any address space holds (tests/common/platform_test.cpp).
-        void* volatile p = ::operator new(sizeof(std::size_t) >= 8 ? SIZE_MAX / 4 + 1 : SIZE_MAX / 32 * 31);
+        // More than any address space holds (tests/posix/platform_test.cpp).
+        // The size is read at run time, so that the compiler does not
+        // warn of an object larger than the address space (as on i686).
+        const std::size_t volatile too_much = sizeof(std::size_t) >= 8 ? SIZE_MAX / 4 + 1 : SIZE_MAX / 32 * 31;
+        void* volatile p = ::operator new(too_much);
         ::operator delete(p);
       },
   };
