@@ -24,11 +24,10 @@ constexpr std::size_t kReportChars = sizeof kReportTemplate - 1;
 
 std::size_t format_report(char* out, Fault fault, std::uint32_t address) noexcept {
   std::copy_n(kReportTemplate, kReportChars, out);
-  // A code has three digits at most (it is one byte).
-  for (unsigned code = static_cast<std::uint8_t>(code_of(fault)), i = 16;; --i, code /= 10) {
-    out[i] = static_cast<char>('0' + code % 10);
-    if (code < 10) break;
-  }
+  // A code has three digits at most (it is one byte), ending at the 17th.
+  char digits[kIntegerChars];
+  const std::size_t n = format_unsigned(digits, static_cast<std::uint8_t>(code_of(fault)));
+  std::copy_n(digits, n, out + 17 - n);
   for (int i = 28; i >= 21; --i, address >>= 4) out[i] = "0123456789ABCDEF"[address & 0xF];
   return kReportChars;
 }

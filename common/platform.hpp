@@ -9,12 +9,6 @@
 #include <cstdint>
 #include <optional>
 
-// RT_NOINLINE and RT_RETURN_ADDRESS(): the code address a statement reports
-// is where the program called it. Used only through RT_CALL_SITE() by the
-// statements' entry points (see CallSite in call_site.hpp), which are never
-// inlined so that the address is the caller's.
-#include "common/config.hpp"
-
 namespace rt::platform {
 
 // Once, before anything is written: a reader of standard output that went

@@ -42,12 +42,23 @@ function filestat(filetype, size) {
   };
 }
 
+// A character device: what a terminal's descriptors say of themselves.
+class CharacterDevice extends Fd {
+  fd_fdstat_get() {
+    return { ret: wasi.ERRNO_SUCCESS, fdstat: new wasi.Fdstat(wasi.FILETYPE_CHARACTER_DEVICE, 0) };
+  }
+
+  fd_filestat_get() {
+    return { ret: wasi.ERRNO_SUCCESS, filestat: filestat(wasi.FILETYPE_CHARACTER_DEVICE, 0n) };
+  }
+}
+
 // A terminal: a character device, so the program takes it for a console and
 // flushes every statement. What is written goes to the page at once, moved
 // rather than copied (the shim hands over a copy of its own). The shim then
 // takes the moved buffer's length, 0, for a short write and ends a gathered
 // write there; the program writes the rest with the next call.
-class TerminalOutput extends Fd {
+class TerminalOutput extends CharacterDevice {
   constructor(kind) {
     super();
     this.kind = kind;
@@ -58,19 +69,11 @@ class TerminalOutput extends Fd {
     postMessage({ [this.kind]: data }, [data.buffer]);
     return { ret: wasi.ERRNO_SUCCESS, nwritten };
   }
-
-  fd_fdstat_get() {
-    return { ret: wasi.ERRNO_SUCCESS, fdstat: new wasi.Fdstat(wasi.FILETYPE_CHARACTER_DEVICE, 0) };
-  }
-
-  fd_filestat_get() {
-    return { ret: wasi.ERRNO_SUCCESS, filestat: filestat(wasi.FILETYPE_CHARACTER_DEVICE, 0n) };
-  }
 }
 
 // The console's input: the lines the page hands over, one line a read at
 // most, as a terminal gives them; a read of nothing once the input has ended.
-class ConsoleInput extends Fd {
+class ConsoleInput extends CharacterDevice {
   constructor() {
     super();
     this.lines = [];
@@ -118,14 +121,6 @@ class ConsoleInput extends Fd {
       this.at = 0;
     }
     return { ret: wasi.ERRNO_SUCCESS, data };
-  }
-
-  fd_fdstat_get() {
-    return { ret: wasi.ERRNO_SUCCESS, fdstat: new wasi.Fdstat(wasi.FILETYPE_CHARACTER_DEVICE, 0) };
-  }
-
-  fd_filestat_get() {
-    return { ret: wasi.ERRNO_SUCCESS, filestat: filestat(wasi.FILETYPE_CHARACTER_DEVICE, 0n) };
   }
 
   fd_seek() {
