@@ -1,11 +1,12 @@
-# Reads programs.txt: one program a line, "NAME FOLDER [TRAIT...]", with
-# blank lines and lines starting with # left out. Sets
+# Reads programs.txt: one program a line, "NAME FOLDER [TRAIT...] | ABOUT",
+# with blank lines and lines starting with # left out. Sets
 #   CONSOLE_PROGRAMS             every name, in the file's order
 #   CONSOLE_PROGRAMS_<TRAIT>     the names with that trait (e.g. _random)
 #   CONSOLE_FOLDER_<NAME>        the program's folder, from the source root
+#   CONSOLE_ABOUT_<NAME>         what the program does, in one line
 function(console_read_programs file)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
-  file(STRINGS ${file} lines)
+  file(STRINGS ${file} lines ENCODING UTF-8)
   set(names "")
   set(traits_seen "")
   foreach(line IN LISTS lines)
@@ -13,6 +14,11 @@ function(console_read_programs file)
     if(line STREQUAL "" OR line MATCHES "^#")
       continue()
     endif()
+    if(NOT line MATCHES "^([^|]*)\\|[ \t]*(.+)$")
+      message(FATAL_ERROR "${file}: \"${line}\" says nothing of the program after a |")
+    endif()
+    set(about "${CMAKE_MATCH_2}")
+    string(STRIP "${CMAKE_MATCH_1}" line)
     string(REGEX REPLACE "[ \t]+" ";" words "${line}")
     list(LENGTH words count)
     if(count LESS 2)
@@ -27,6 +33,7 @@ function(console_read_programs file)
     endif()
     list(APPEND names ${name})
     set(CONSOLE_FOLDER_${name} ${folder} PARENT_SCOPE)
+    set(CONSOLE_ABOUT_${name} "${about}" PARENT_SCOPE)
     foreach(trait IN LISTS words)
       list(APPEND traits_seen ${trait})
       list(APPEND by_trait_${trait} ${name})
