@@ -1,5 +1,6 @@
-// The page: the list of programs, and one program at a time running in a
-// terminal. index.html#NAME runs programs/NAME.wasm.
+// The page: the list of programs (index.html's own, made by the build from
+// the list of programs), and one program at a time running in a terminal.
+// index.html#NAME runs programs/NAME.wasm.
 //
 // A run is a worker (run.mjs) holding the program. The page compiles the
 // module (so that the page's Content-Security-Policy covers it), edits the
@@ -7,17 +8,6 @@
 // byte the program writes for "Save output"; the terminal shows at most
 // SHOWN_AT_MOST bytes of a run and says so when there were more.
 import { LineEditor } from './console-input.mjs';
-
-const PROGRAMS = [
-  ['ratiosum', 'asks for S and T, prints ratio(1.2, S) + ratio(T, S) − ratio(2S − 1, S·T), extended precision'],
-  ['kopecks', 'asks for an amount of kopecks, prints rubles and a two-digit kopeck field'],
-  ['factorial', 'asks for X, prints X! in unsigned 32-bit arithmetic'],
-  ['pointedit', 'reads a line, drops the commas before its first point, turns the 3s after it into +'],
-  ['bitdecode', 'reads ten 0/1 symbols, prints them decoded by the stay-or-change rule'],
-  ['matrixabc', 'prints two random 5 by 5 matrices and a third built from them'],
-  ['rowminima', 'prints a random 10 by 10 matrix and the minimum of each row\u2019s lower triangle'],
-  ['minpositive', 'prints the smallest positive of forty random numbers'],
-];
 
 const COLUMNS = 80;
 const ROWS = 25;
@@ -238,21 +228,7 @@ function route() {
   startRun(name);
 }
 
-function listPrograms() {
-  const list = $('programs');
-  for (const [name, line] of PROGRAMS) {
-    const item = document.createElement('li');
-    const link = document.createElement('a');
-    link.href = `#${name}`;
-    link.textContent = name;
-    const about = document.createElement('span');
-    about.textContent = line;
-    item.append(link, about);
-    list.append(item);
-  }
-}
 
-listPrograms();
 $('again').addEventListener('click', () => current && startRun(current.name));
 $('from-file').addEventListener('click', () => $('file').click());
 $('file').addEventListener('change', (event) => {

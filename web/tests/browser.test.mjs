@@ -248,6 +248,26 @@ test('a request to another host reaches the trap, so that none can pass unseen',
   violations.length = 0;
 });
 
+test('the page lists exactly the programs of programs.txt, each with its line, in its order', async () => {
+  const listed = fs
+    .readFileSync(path.join(HERE, '..', '..', 'programs.txt'), 'utf8')
+    .split('\n')
+    .filter((line) => !/^\s*(#|$)/.test(line))
+    .map((line) => ({ name: line.split(/\s+/)[0], about: line.slice(line.indexOf('|') + 1).trim() }));
+  await closePage();
+  page = await newPage();
+  await page.goto(`${site.origin}/index.html`);
+  const links = await page.evaluate(() =>
+    Array.from(document.querySelectorAll('#programs li'), (item) => ({
+      name: item.querySelector('a').textContent,
+      href: item.querySelector('a').getAttribute('href'),
+      about: item.querySelector('span').textContent,
+    })),
+  );
+  assert.deepEqual(links, listed.map(({ name, about }) => ({ name, href: `#${name}`, about })));
+  assert.deepEqual(JSON.parse(await page.evaluate(() => fetch('programs.json').then((r) => r.text()))), listed);
+});
+
 for (const name of PROGRAMS) {
   test(`${name}: its link shows the caption before anything is typed`, async () => {
     const shown = await open(name);
