@@ -97,5 +97,6 @@ void drop_commas_by(benchmark::State& state, CommaPass form) {
 BENCHMARK_CAPTURE(drop_commas_by, Scalar, CommaPass::scalar)->Name("BM_DropCommas/Scalar")->Arg(1 << 20)->Arg(64 << 20);
 BENCHMARK_CAPTURE(drop_commas_by, Sse2, CommaPass::sse2)->Name("BM_DropCommas/Sse2")->Arg(1 << 20)->Arg(64 << 20);
 BENCHMARK_CAPTURE(drop_commas_by, Ssse3, CommaPass::ssse3)->Name("BM_DropCommas/Ssse3")->Arg(1 << 20)->Arg(64 << 20);
+BENCHMARK_CAPTURE(drop_commas_by, Simd128, CommaPass::simd128)->Name("BM_DropCommas/Simd128")->Arg(1 << 20)->Arg(64 << 20);
 
 }  // namespace

@@ -16,6 +16,8 @@
 //   RT_HAVE_SSSE3_BUILD    1 where SSSE3 code can be built beside it and
 //                          taken when the processor has it (GCC, Clang)
 //   RT_TARGET_HAS_SSSE3    1 where every processor of the target has SSSE3
+//   RT_HAVE_SIMD128        1 where the target is WebAssembly with its
+//                          128-bit SIMD (built with -msimd128)
 //   RT_ADDRESS_SANITIZER   1 where the build runs under AddressSanitizer
 //
 // Defining RT_NO_SIMD for the whole build leaves every SIMD form out, as for
@@ -71,6 +73,12 @@
 #define RT_TARGET_HAS_SSSE3 1
 #else
 #define RT_TARGET_HAS_SSSE3 0
+#endif
+
+#if defined(__wasm_simd128__) && !defined(RT_NO_SIMD)
+#define RT_HAVE_SIMD128 1
+#else
+#define RT_HAVE_SIMD128 0
 #endif
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -12,6 +12,8 @@
 
 #if RT_HAVE_SSE2
 #include <emmintrin.h>
+#elif RT_HAVE_SIMD128
+#include <wasm_simd128.h>
 #endif
 
 namespace rt {
@@ -68,6 +70,42 @@ std::size_t find_line_special(const char* p, std::size_t n) noexcept {
   }
   for (; i + 32 <= n; i += 32) {
     const unsigned mask = specials_in_32(p + i, lf, cr, sub);
+    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+  return i + find_line_special_scalar(p + i, n - i);
+}
+#elif RT_HAVE_SIMD128
+namespace {
+
+// Bit i set where byte i of the 32 at p is LF, CR or Ctrl+Z.
+std::uint32_t specials_in_32(const char* p, v128_t lf, v128_t cr, v128_t sub) {
+  const v128_t a = wasm_v128_load(p);
+  const v128_t b = wasm_v128_load(p + 16);
+  const v128_t ma = wasm_v128_or(wasm_v128_or(wasm_i8x16_eq(a, lf), wasm_i8x16_eq(a, cr)), wasm_i8x16_eq(a, sub));
+  const v128_t mb = wasm_v128_or(wasm_v128_or(wasm_i8x16_eq(b, lf), wasm_i8x16_eq(b, cr)), wasm_i8x16_eq(b, sub));
+  return wasm_i8x16_bitmask(ma) | wasm_i8x16_bitmask(mb) << 16;
+}
+
+}  // namespace
+
+// The SSE2 form's steps in WebAssembly's SIMD: 64 bytes a step, first
+// whether any byte is of code 26 or less by the least of the four vectors,
+// then the three compared and their lanes gathered into a bitmask.
+std::size_t find_line_special(const char* p, std::size_t n) noexcept {
+  const v128_t lf = wasm_i8x16_splat('\n');
+  const v128_t cr = wasm_i8x16_splat('\r');
+  const v128_t sub = wasm_i8x16_splat(kEndOfInput);
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const v128_t least = wasm_u8x16_min(wasm_u8x16_min(wasm_v128_load(p + i), wasm_v128_load(p + i + 16)),
+                                        wasm_u8x16_min(wasm_v128_load(p + i + 32), wasm_v128_load(p + i + 48)));
+    if (!wasm_v128_any_true(wasm_u8x16_le(least, sub))) continue;
+    const std::uint64_t mask = specials_in_32(p + i, lf, cr, sub) |
+                               static_cast<std::uint64_t>(specials_in_32(p + i + 32, lf, cr, sub)) << 32;
+    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+  for (; i + 32 <= n; i += 32) {
+    const std::uint32_t mask = specials_in_32(p + i, lf, cr, sub);
     if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
   }
   return i + find_line_special_scalar(p + i, n - i);

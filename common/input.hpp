@@ -70,9 +70,9 @@ class Input {
 };
 
 // Index of the first LF, CR or Ctrl+Z in [p, p + n), or n. Where the
-// processor has SSE2 this looks at 32 bytes a step; everywhere else it is the
-// scalar form, which is always built so that each can be checked against the
-// other.
+// target has SSE2, or WebAssembly's SIMD128, this looks at 64 bytes a step;
+// everywhere else it is the scalar form, which is always built so that each
+// can be checked against the other.
 std::size_t find_line_special(const char* p, std::size_t n) noexcept;
 std::size_t find_line_special_scalar(const char* p, std::size_t n) noexcept;
 

@@ -39,13 +39,14 @@ void compare_comma_forms(const std::uint8_t* data, std::size_t size) {
     // allocator aligns to.
     const auto buffer = std::make_unique<char[]>(offset + size);
     char* p = buffer.get() + offset;
-    for (const CommaPass form : {CommaPass::sse2, CommaPass::ssse3}) {
+    for (const CommaPass form : {CommaPass::sse2, CommaPass::ssse3, CommaPass::simd128}) {
       if (!text::edit_detail::runs_here(form)) continue;
       if (size > 0) std::memcpy(p, data, size);
       const std::size_t kept = text::edit_detail::drop_commas(form, p, size);
       if (kept != expected.size() || (kept > 0 && std::memcmp(p, expected.data(), kept) != 0)) {
-        fuzz::fail(form == CommaPass::sse2 ? "the SSE2 comma removal differs from the scalar one"
-                                           : "the SSSE3 comma removal differs from the scalar one",
+        fuzz::fail(form == CommaPass::sse2    ? "the SSE2 comma removal differs from the scalar one"
+                   : form == CommaPass::ssse3 ? "the SSSE3 comma removal differs from the scalar one"
+                                              : "the SIMD128 comma removal differs from the scalar one",
                    data, size);
       }
     }

@@ -1,5 +1,5 @@
 // The SIMD comma removals (SSE2, and SSSE3 where it is built and the
-// processor has it) against the scalar one they must equal, on generated
+// processor has it; SIMD128 on WebAssembly) against the scalar one they must equal, on generated
 // heads of many lengths, at every offset from a 16-byte boundary, with
 // commas from none to all and at the edges of its vectors and blocks. A form
 // that is not built here (no SSE2, or RT_NO_SIMD for the whole build) is
@@ -20,7 +20,7 @@
 #include "text/pointedit/edit.hpp"
 
 #if defined(RT_NO_SIMD)
-static_assert(TEXT_EDIT_SSE2 == 0 && TEXT_EDIT_SSSE3 == 0, "RT_NO_SIMD must leave the SIMD forms out");
+static_assert(TEXT_EDIT_SSE2 == 0 && TEXT_EDIT_SSSE3 == 0 && TEXT_EDIT_SIMD128 == 0, "RT_NO_SIMD must leave the SIMD forms out");
 #endif
 
 namespace {
@@ -37,7 +37,7 @@ struct Form {
 
 void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
 
-const Form kForms[] = {{"Sse2", CommaPass::sse2}, {"Ssse3", CommaPass::ssse3}};
+const Form kForms[] = {{"Sse2", CommaPass::sse2}, {"Ssse3", CommaPass::ssse3}, {"Simd128", CommaPass::simd128}};
 
 // Bytes on both sides of the head, partly commas, that neither form may read
 // into its result or write over.

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/support/process.hpp"
 #include "text/pointedit/edit.hpp"
@@ -107,12 +110,13 @@ TEST_P(PointEdit, LongLines) {
   EXPECT_TRUE(edited(line) == "." + plus);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, PointEdit, ::testing::Values(CommaPass::scalar, CommaPass::sse2, CommaPass::ssse3),
+INSTANTIATE_TEST_SUITE_P(Forms, PointEdit, ::testing::Values(CommaPass::scalar, CommaPass::sse2, CommaPass::ssse3, CommaPass::simd128),
                          [](const auto& info) {
                            switch (info.param) {
                              case CommaPass::scalar: return std::string("Scalar");
                              case CommaPass::sse2: return std::string("Sse2");
                              case CommaPass::ssse3: return std::string("Ssse3");
+                             case CommaPass::simd128: return std::string("Simd128");
                            }
                            return std::string("Unknown");
                          });
@@ -123,13 +127,37 @@ TEST(PointEditForm, TheFastestThatRunsHere) {
   using text::edit_detail::runs_here;
   const CommaPass form = fastest_comma_pass();
   EXPECT_TRUE(runs_here(form));
-  const CommaPass expect = runs_here(CommaPass::ssse3) ? CommaPass::ssse3
+  const CommaPass expect = runs_here(CommaPass::simd128) ? CommaPass::simd128
+                           : runs_here(CommaPass::ssse3) ? CommaPass::ssse3
                            : runs_here(CommaPass::sse2) ? CommaPass::sse2
                                                         : CommaPass::scalar;
   EXPECT_EQ(form, expect);
   std::string line = "1,234.5363";
   const text::EditedLine r = text::point_edit(line);
   EXPECT_EQ(std::string(r.head) + "." + std::string(r.tail), "1234.5+6+");
+}
+
+// The 3-to-+ pass of this build (blocks of 64 bytes: SIMD128's bitselect on
+// WebAssembly, the compiler's own vectors elsewhere) against the bytewise
+// one, at every length up to a few blocks and every offset from a 64-byte
+// boundary, with bytes of every value and the bytes around it untouched.
+TEST(PlusInPlace, AgreesWithTheBytewiseForm) {
+  std::mt19937 gen(41);
+  constexpr std::size_t kGuard = 64;
+  std::vector<char> storage(4 * 64 + 3 * kGuard + 64);
+  const auto base = reinterpret_cast<std::uintptr_t>(storage.data());
+  char* aligned = storage.data() + (64 - base % 64) % 64 + kGuard;
+  for (std::size_t n = 0; n <= 4 * 64; ++n) {
+    for (std::size_t offset = 0; offset < 64; offset += n < 70 ? 1 : 13) {
+      std::vector<char> want(n + 2 * kGuard);
+      for (char& c : want) c = gen() % 4 == 0 ? '3' : static_cast<char>(gen() % 256);
+      char* p = aligned + offset;
+      std::copy(want.begin(), want.end(), p - kGuard);
+      text::edit_detail::plus_in_place_scalar(want.data() + kGuard, n);
+      text::edit_detail::plus_in_place(p, n);
+      ASSERT_TRUE(std::equal(want.begin(), want.end(), p - kGuard)) << "n " << n << " offset " << offset;
+    }
+  }
 }
 
 }  // namespace

@@ -24,10 +24,11 @@
 // for the others, and an SSE2 form beside it where the target has SSE2.
 // Where the compiler can also build code for SSSE3 (GCC and Clang on x86),
 // an SSSE3 form is built as well and taken when the processor running the
-// program has SSSE3, which is asked once. TEXT_EDIT_SSE2 and
-// TEXT_EDIT_SSSE3 tell which are built (common/config.hpp decides, for the
-// whole build). Each form is a function of its own, so one build compares
-// them all.
+// program has SSSE3, which is asked once. On WebAssembly built with SIMD128,
+// a SIMD128 form packs the bytes as the SSSE3 one does. TEXT_EDIT_SSE2,
+// TEXT_EDIT_SSSE3 and TEXT_EDIT_SIMD128 tell which are built
+// (common/config.hpp decides, for the whole build). Each form is a function
+// of its own, so one build compares them all.
 #include "common/config.hpp"
 #if RT_HAVE_SSE2
 #define TEXT_EDIT_SSE2 1
@@ -41,6 +42,12 @@
 #else
 #define TEXT_EDIT_SSSE3 0
 #endif
+#if RT_HAVE_SIMD128
+#define TEXT_EDIT_SIMD128 1
+#include <wasm_simd128.h>
+#else
+#define TEXT_EDIT_SIMD128 0
+#endif
 
 namespace text {
 
@@ -53,11 +60,30 @@ inline constexpr std::size_t kBlock = 64;
 
 inline char plus_for_three(char c) { return c == '3' ? '+' : c; }
 
+#if TEXT_EDIT_SIMD128
+// Four vectors, each "3" lane replaced by "+" through a bitselect.
+inline void plus_block(char* to, const char* from) {
+  const v128_t three = wasm_i8x16_splat('3');
+  const v128_t plus = wasm_i8x16_splat('+');
+  v128_t block[4];
+  for (std::size_t k = 0; k < 4; ++k) block[k] = wasm_v128_load(from + 16 * k);
+  for (std::size_t k = 0; k < 4; ++k) {
+    wasm_v128_store(to + 16 * k, wasm_v128_bitselect(plus, block[k], wasm_i8x16_eq(block[k], three)));
+  }
+}
+#else
+// Where the compiler vectorises the loop by itself (SSE2 and the like).
 inline void plus_block(char* to, const char* from) {
   char block[kBlock];
   std::memcpy(block, from, kBlock);
   for (char& c : block) c = plus_for_three(c);
   std::memcpy(to, block, kBlock);
+}
+#endif
+
+// The reference for plus_in_place: one byte at a time.
+inline void plus_in_place_scalar(char* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) p[i] = plus_for_three(p[i]);
 }
 
 // p[0, n) with every "3" turned into "+", in place: bytewise up to a 64-byte
@@ -144,7 +170,7 @@ inline std::size_t drop_commas_sse2(char* p, std::size_t n) {
 }
 #endif
 
-#if TEXT_EDIT_SSSE3
+#if TEXT_EDIT_SSSE3 || TEXT_EDIT_SIMD128
 // For each mask of commas in 8 bytes: the shuffle that packs the other bytes
 // to the front, and how many there are.
 struct PackTables {
@@ -163,7 +189,9 @@ inline constexpr PackTables kPack = [] {
   }
   return t;
 }();
+#endif
 
+#if TEXT_EDIT_SSSE3
 // The same result as drop_commas_scalar, 16 bytes at a time and without a
 // branch on the commas: each half of a vector is packed by one shuffle and
 // stored as 8 bytes where the kept bytes end. No store reaches past the
@@ -199,14 +227,41 @@ inline bool processor_has_ssse3() {
 }
 #endif
 
+#if TEXT_EDIT_SIMD128
+// drop_commas_ssse3 in WebAssembly's SIMD: the same table, a swizzle for
+// each half of a vector (the high half's indices moved up by 8), each half
+// stored as 8 bytes where the kept bytes end.
+inline std::size_t drop_commas_simd128(char* p, std::size_t n) {
+  constexpr std::size_t kVector = 16;
+  const v128_t comma = wasm_i8x16_splat(',');
+  const v128_t high_half = wasm_i8x16_splat(8);
+  std::size_t kept = 0;
+  std::size_t i = 0;
+  for (; i + kVector <= n; i += kVector) {
+    const v128_t v = wasm_v128_load(p + i);
+    const std::uint32_t commas = wasm_i8x16_bitmask(wasm_i8x16_eq(v, comma));
+    const std::uint32_t low = commas & 0xFF;
+    const std::uint32_t high = commas >> 8;
+    const v128_t low_order = wasm_v128_load64_zero(&kPack.shuffle[low]);
+    const v128_t high_order = wasm_i8x16_add(wasm_v128_load64_zero(&kPack.shuffle[high]), high_half);
+    wasm_v128_store64_lane(p + kept, wasm_i8x16_swizzle(v, low_order), 0);
+    kept += kPack.kept[low];
+    wasm_v128_store64_lane(p + kept, wasm_i8x16_swizzle(v, high_order), 0);
+    kept += kPack.kept[high];
+  }
+  return drop_commas_scalar(p, n, kept, i);
+}
+#endif
+
 // The forms of the comma removal.
-enum class CommaPass { scalar, sse2, ssse3 };
+enum class CommaPass { scalar, sse2, ssse3, simd128 };
 
 // Whether this build has `form` and this processor can run it.
 inline bool runs_here(CommaPass form) {
   switch (form) {
     case CommaPass::scalar: return true;
     case CommaPass::sse2: return TEXT_EDIT_SSE2 != 0;
+    case CommaPass::simd128: return TEXT_EDIT_SIMD128 != 0;
     case CommaPass::ssse3:
 #if TEXT_EDIT_SSSE3
       return processor_has_ssse3();
@@ -219,6 +274,7 @@ inline bool runs_here(CommaPass form) {
 
 // The fastest form that runs here.
 inline CommaPass fastest_comma_pass() {
+  if (runs_here(CommaPass::simd128)) return CommaPass::simd128;
   if (runs_here(CommaPass::ssse3)) return CommaPass::ssse3;
   if (runs_here(CommaPass::sse2)) return CommaPass::sse2;
   return CommaPass::scalar;
@@ -232,6 +288,9 @@ inline std::size_t drop_commas(CommaPass form, char* p, std::size_t n) {
 #endif
 #if TEXT_EDIT_SSE2
     case CommaPass::sse2: return drop_commas_sse2(p, n);
+#endif
+#if TEXT_EDIT_SIMD128
+    case CommaPass::simd128: return drop_commas_simd128(p, n);
 #endif
     default: return drop_commas_scalar(p, n);
   }
