@@ -16,17 +16,10 @@ set(CMAKE_SYSROOT /usr)
 set(CMAKE_AR llvm-ar-14)
 set(CMAKE_RANLIB llvm-ranlib-14)
 
-# SIMD128: every current browser engine and node run it. Release builds are
-# -O2: the modules stay far below their 256 KiB, and -O3 gains nothing here.
-set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of a release build")
-set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of a release build")
-set(CMAKE_C_FLAGS_INIT "-fno-exceptions -msimd128")
-set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -msimd128")
-# Only the module's exports and imports keep their names. The last -O of the
-# link is -O0: after an optimised link clang runs whatever wasm-opt it finds
-# on PATH, with the default features only, which would make the module
-# depend on the machine (and refuse SIMD128); the compile's own -O stays.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--strip-all -O0")
+set(CMAKE_C_FLAGS_INIT -fno-exceptions)
+set(CMAKE_CXX_FLAGS_INIT -fno-exceptions)
+# Only the module's exports and imports keep their names.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -Wl,--strip-all)
 
 set(CMAKE_FIND_ROOT_PATH /usr/lib/wasm32-wasi)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
