@@ -34,7 +34,6 @@
 #include <cstdint>
 
 #include "common/config.hpp"
-#include "common/platform.hpp"
 
 namespace rt {
 
@@ -72,7 +71,7 @@ class CallSite {
   // The address as the report shows it: relative to the program's image, so
   // that it reads the same in every run; or the place in the source of a
   // call without an address.
-  std::uint32_t offset() const { return address_ != nullptr ? platform::image_offset(address_) : position_; }
+  std::uint32_t offset() const;
 
  private:
   const void* address_;

@@ -1,6 +1,6 @@
 #include "common/checked_real.hpp"
 
-#include "common/console.hpp"
+#include "common/fail.hpp"
 
 namespace rt {
 

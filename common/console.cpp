@@ -7,6 +7,7 @@
 #include "common/extended.hpp"
 #include "common/input.hpp"
 #include "common/output.hpp"
+#include "common/platform.hpp"
 #include "common/read_number.hpp"
 #include "common/write_number.hpp"
 
@@ -95,7 +96,7 @@ void put(Output& out, std::string_view text) { out.append(text); }
 
 void put(Output& out, char c) { out.append(c); }
 
-void put(Output& out, std::int32_t v) { out.commit(format_integer(out.reserve(kIntegerChars), v)); }
+void put(Output& out, std::int32_t v) { out.commit(format_signed(out.reserve(kIntegerChars), v)); }
 
 void put(Output& out, std::uint32_t v) { out.commit(format_unsigned(out.reserve(kIntegerChars), v)); }
 

@@ -15,9 +15,9 @@
 #include <string_view>
 
 #include "common/call_site.hpp"
+#include "common/fail.hpp"
 #include "common/faults.hpp"
 #include "common/line.hpp"
-#include "common/platform.hpp"
 
 namespace rt {
 
@@ -32,18 +32,8 @@ struct Fixed {
 };
 
 // Every statement below follows the rule of CallSite (call_site.hpp): the
-// report of a statement shows where the program called it.
-
-// Writes what is pending, then the report "Runtime error CCC at AAAAAAAA"
-// and CR LF, and ends the program with the fault's code as its exit status.
-[[noreturn]] void fail(Fault fault, CallSite here);
-
-// The value of r, or the end of the run with its fault.
-template <class T>
-T checked(const Result<T>& r, CallSite here) {
-  if (!r.ok()) fail(r.fault, here);
-  return r.value;
-}
+// report of a statement shows where the program called it; a failed one
+// ends the run through fail() (fail.hpp).
 
 namespace detail {
 Output& output();

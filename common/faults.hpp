@@ -32,7 +32,7 @@ constexpr int code_of(Fault f) noexcept { return static_cast<int>(f); }
 // A value and the fault met while making it; the value is meaningless
 // unless ok(), save where a step says what it holds after a fault.
 template <class T>
-struct Result {
+struct [[nodiscard]] Result {
   T value{};
   Fault fault = Fault::none;
 

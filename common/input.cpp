@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "common/config.hpp"
-#include "common/line_reader.hpp"
+#include "common/line_access.hpp"
 #include "common/platform.hpp"
 
 #if RT_HAVE_SSE2
@@ -19,7 +19,7 @@
 namespace rt {
 namespace {
 
-using detail::LineReader;
+using detail::LineAccess;
 
 bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
@@ -186,7 +186,7 @@ void Input::read_line(Line& out, std::size_t keep) {
     const char* p = buffer_.get() + pos_;
     const std::size_t k = find_line_special(p, end_ - pos_);
     const std::size_t take = keep == kWholeLine ? k : std::min(k, keep - kept);
-    if (!LineReader::try_append(out, {p, take})) {
+    if (!LineAccess::try_append(out, {p, take})) {
       out_of_memory();
       break;
     }
@@ -203,7 +203,7 @@ void Input::read_line(Line& out, std::size_t keep) {
     pos_ = end_ = 0;
     break;
   }
-  LineReader::release_spare(out);
+  LineAccess::release_spare(out);
 }
 
 // A long line is read straight into its memory, a chunk at a time: from a
@@ -222,17 +222,17 @@ bool Input::read_line_directly(Line& out) {
   if (regular_) {
     if (file_left_ <= capacity_) return false;
     // Where the system has no room for all of it, the line grows as it goes.
-    if (file_left_ <= kWholeLine - out.size()) (void)LineReader::reserve(out, out.size() + static_cast<std::size_t>(file_left_));
+    if (file_left_ <= kWholeLine - out.size()) (void)LineAccess::reserve(out, out.size() + static_cast<std::size_t>(file_left_));
   }
   for (;;) {
     if (regular_ && file_left_ == 0) return true;  // the next fill finds the end
     const std::size_t want = regular_ ? static_cast<std::size_t>(std::min<std::uint64_t>(file_left_, kDirectChunk)) : kDirectChunk;
-    if (!LineReader::make_room(out, want)) {
+    if (!LineAccess::make_room(out, want)) {
       out_of_memory();
       return true;
     }
     const std::size_t start = out.size();
-    const std::size_t room = std::min(LineReader::capacity(out) - start, kDirectChunk);
+    const std::size_t room = std::min(LineAccess::capacity(out) - start, kDirectChunk);
     char* const base = out.data() + start;
     const platform::ReadResult got = platform::read_input(base, room);
     if (got.bytes == 0) {
@@ -256,7 +256,7 @@ bool Input::read_line_directly(Line& out) {
         ++read_at;
         continue;
       }
-      LineReader::set_size(out, start + write_at);
+      LineAccess::set_size(out, start + write_at);
       if (c == '\n') {
         push_back(base + read_at, n - read_at);
       } else {
@@ -264,7 +264,7 @@ bool Input::read_line_directly(Line& out) {
       }
       return true;
     }
-    LineReader::set_size(out, start + write_at);
+    LineAccess::set_size(out, start + write_at);
   }
 }
 

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "common/console.hpp"
+#include "common/fail.hpp"
+#include "common/platform.hpp"
 
 namespace rt {
 namespace {

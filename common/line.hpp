@@ -15,8 +15,8 @@
 // (a copy, resize, append) end the run with the run-time error report, at
 // the address of their call (CallSite, call_site.hpp); the library's own
 // reading uses the forms that say false instead, and reports through its
-// statement. Those forms are the reader's alone (detail::LineReader,
-// common/line_reader.hpp): a program sees only the operations above. An
+// statement. Those forms are the reader's alone (detail::LineAccess,
+// common/line_access.hpp): a program sees only the operations above. An
 // assignment takes its right side by value: a copy is made at the call, and
 // reports there.
 
@@ -24,12 +24,11 @@
 #include <string_view>
 
 #include "common/call_site.hpp"
-#include "common/platform.hpp"
 
 namespace rt {
 
 namespace detail {
-class LineReader;
+class LineAccess;
 }
 
 // A keep of read_line that keeps the whole line.
@@ -59,9 +58,9 @@ class Line {
   friend bool operator==(const Line& a, std::string_view b) noexcept { return a.view() == b; }
 
  private:
-  friend class detail::LineReader;
+  friend class detail::LineAccess;
 
-  // The reader's forms (see LineReader). Each says false when the system has
+  // The reader's forms (see LineAccess). Each says false when the system has
   // no memory, and the line is then as it was.
   bool reserve(std::size_t n) noexcept;
   bool make_room(std::size_t n) noexcept;

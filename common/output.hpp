@@ -6,6 +6,12 @@
 
 namespace rt {
 
+namespace detail {
+// What a test may ask of an Output beyond its operations
+// (tests/support/output_state.hpp).
+struct OutputState;
+}  // namespace detail
+
 class Output {
  public:
   // The buffer is part of the object, so writing never waits for memory.
@@ -42,11 +48,12 @@ class Output {
 
   // The system's error code of the first refused write, 0 while none was.
   int error() const { return error_; }
-  // Bytes waiting in the buffer, and whether long pieces are held as well.
-  std::size_t pending() const { return used_; }
+  // Whether long pieces are held, to go out at the next flush.
   bool holding() const { return held_ != 0; }
 
  private:
+  friend struct detail::OutputState;
+
   // A piece held in place, to go out after the buffer's first `at` bytes.
   struct Held {
     std::size_t at;

@@ -40,11 +40,6 @@ struct WriteResult {
 };
 inline constexpr std::size_t kWriteParts = 16;
 WriteResult write_output(const Bytes* parts, std::size_t count);
-// The same of two parts.
-inline WriteResult write_output(Bytes first, Bytes second) {
-  const Bytes parts[] = {first, second};
-  return write_output(parts, 2);
-}
 
 // Whether standard output is a console (a terminal).
 bool output_is_console();

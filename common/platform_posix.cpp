@@ -2,7 +2,7 @@
 // descriptors 0 and 1.
 
 #include "common/platform.hpp"
-#include "common/region_copy.hpp"
+#include "common/platform_shared.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -38,10 +38,8 @@ ReadResult read_input(char* into, std::size_t n) {
 
 WriteResult write_output(const Bytes* parts, std::size_t count) {
   iovec vectors[kWriteParts];
-  int used = 0;
-  for (std::size_t k = 0; k < count && k < kWriteParts; ++k) {
-    if (parts[k].size != 0) vectors[used++] = {const_cast<char*>(parts[k].data), parts[k].size};
-  }
+  const auto used = static_cast<int>(
+      detail::gather(parts, count, vectors, [](Bytes part) { return iovec{const_cast<char*>(part.data), part.size}; }));
   if (used == 0) return {0, 0};
   for (;;) {
     const ssize_t done = ::writev(STDOUT_FILENO, vectors, used);
@@ -70,12 +68,7 @@ std::size_t page_size() {
   return size;
 }
 
-// n rounded up to the pages of its region: large pages from one large page
-// on. 0 where that does not fit in a size_t.
-std::size_t region_size(std::size_t n) {
-  const std::size_t unit = n >= kLargePage ? kLargePage : page_size();
-  return n > SIZE_MAX - unit + 1 ? 0 : (n + unit - 1) / unit * unit;
-}
+std::size_t region_size(std::size_t n) { return detail::region_size(n, page_size()); }
 
 // A long line then costs a few hundred page faults rather than one per 4 KiB.
 void prefer_large_pages([[maybe_unused]] Region r) {
@@ -150,11 +143,10 @@ std::size_t region_growth(std::size_t size) {
 }
 
 Region shrink_region(Region r, std::size_t n) {
-  const std::size_t keep = n == 0 ? 0 : region_size(n);
-  if (keep == 0 && n != 0) return r;
-  if (keep >= r.size) return r;
-  ::munmap(r.data + keep, r.size - keep);
-  return keep == 0 ? Region{nullptr, 0} : Region{r.data, keep};
+  const std::optional<std::size_t> keep = detail::shrink_keeps(r, n, page_size());
+  if (!keep) return r;
+  ::munmap(r.data + *keep, r.size - *keep);
+  return *keep == 0 ? Region{nullptr, 0} : Region{r.data, *keep};
 }
 
 void unmap_region(Region r) {

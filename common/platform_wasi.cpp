@@ -4,7 +4,7 @@
 // comes from the heap, and the process ends through proc_exit.
 
 #include "common/platform.hpp"
-#include "common/region_copy.hpp"
+#include "common/platform_shared.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -36,10 +36,9 @@ ReadResult read_input(char* into, std::size_t n) {
 
 WriteResult write_output(const Bytes* parts, std::size_t count) {
   __wasi_ciovec_t vectors[kWriteParts];
-  std::size_t used = 0;
-  for (std::size_t k = 0; k < count && k < kWriteParts; ++k) {
-    if (parts[k].size != 0) vectors[used++] = {reinterpret_cast<const std::uint8_t*>(parts[k].data), parts[k].size};
-  }
+  const std::size_t used = detail::gather(parts, count, vectors, [](Bytes part) {
+    return __wasi_ciovec_t{reinterpret_cast<const std::uint8_t*>(part.data), part.size};
+  });
   if (used == 0) return {0, 0};
   for (;;) {
     __wasi_size_t done = 0;
@@ -77,12 +76,7 @@ namespace {
 
 constexpr std::size_t kPage = 4096;
 
-// n rounded up to the pages of its region: large pages from one large page
-// on. 0 where that does not fit in a size_t.
-std::size_t region_size(std::size_t n) {
-  const std::size_t unit = n >= kLargePage ? kLargePage : kPage;
-  return n > SIZE_MAX - unit + 1 ? 0 : (n + unit - 1) / unit * unit;
-}
+std::size_t region_size(std::size_t n) { return detail::region_size(n, kPage); }
 
 }  // namespace
 
@@ -104,15 +98,14 @@ std::size_t region_growth(std::size_t size) { return detail::doubling_growth(siz
 // The heap's realloc shrinks a block where it stands, and the tail goes
 // back to the heap for later blocks.
 Region shrink_region(Region r, std::size_t n) {
-  const std::size_t keep = n == 0 ? 0 : region_size(n);
-  if (keep == 0 && n != 0) return r;
-  if (keep >= r.size) return r;
-  if (keep == 0) {
+  const std::optional<std::size_t> keep = detail::shrink_keeps(r, n, kPage);
+  if (!keep) return r;
+  if (*keep == 0) {
     unmap_region(r);
     return {nullptr, 0};
   }
-  void* const kept = std::realloc(r.data, keep);
-  return kept == nullptr ? r : Region{static_cast<char*>(kept), keep};
+  void* const kept = std::realloc(r.data, *keep);
+  return kept == nullptr ? r : Region{static_cast<char*>(kept), *keep};
 }
 
 void unmap_region(Region r) { std::free(r.data); }

@@ -5,7 +5,7 @@
 // which the input layer takes as they are.
 
 #include "common/platform.hpp"
-#include "common/region_copy.hpp"
+#include "common/platform_shared.hpp"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -109,15 +109,17 @@ std::optional<std::uint64_t> input_file_left() {
 
 namespace {
 
-// n rounded up to the pages of its region: large pages from one large page
-// on. 0 where that does not fit in a size_t.
-std::size_t region_size(std::size_t n) {
-  SYSTEM_INFO info;
-  ::GetSystemInfo(&info);
-  const std::size_t page = n >= kLargePage ? kLargePage : info.dwPageSize;
-  if (n > SIZE_MAX - (page - 1)) return 0;
-  return (n + page - 1) / page * page;
+// The system's page size, asked once.
+std::size_t page_size() {
+  static const std::size_t size = [] {
+    SYSTEM_INFO info;
+    ::GetSystemInfo(&info);
+    return static_cast<std::size_t>(info.dwPageSize);
+  }();
+  return size;
 }
+
+std::size_t region_size(std::size_t n) { return detail::region_size(n, page_size()); }
 
 }  // namespace
 
@@ -152,17 +154,16 @@ Region grow_region(Region r, std::size_t n) { return detail::grow_by_copy(r, reg
 std::size_t region_growth(std::size_t size) { return detail::doubling_growth(size); }
 
 Region shrink_region(Region r, std::size_t n) {
-  const std::size_t keep = n == 0 ? 0 : region_size(n);
-  if (keep == 0 && n != 0) return r;
-  if (keep >= r.size) return r;
-  if (keep == 0) {
+  const std::optional<std::size_t> keep = detail::shrink_keeps(r, n, page_size());
+  if (!keep) return r;
+  if (*keep == 0) {
     unmap_region(r);
     return {nullptr, 0};
   }
   // The pages past the line go back; the addresses stay reserved until the
   // whole region is released.
-  ::VirtualFree(r.data + keep, r.size - keep, MEM_DECOMMIT);
-  return {r.data, keep};
+  ::VirtualFree(r.data + *keep, r.size - *keep, MEM_DECOMMIT);
+  return {r.data, *keep};
 }
 
 void unmap_region(Region r) {

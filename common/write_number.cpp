@@ -70,7 +70,7 @@ std::size_t write_big_integer(char* out, std::uint64_t sig, int shift) noexcept 
       carry /= kLimb;
     }
   }
-  std::size_t n = format_decimal(out, limbs[count - 1]);
+  std::size_t n = format_unsigned(out, limbs[count - 1]);
   for (std::size_t i = count - 1; i-- > 0;) {
     std::uint32_t limb = limbs[i];
     for (int d = 8; d >= 0; --d) {
@@ -100,7 +100,7 @@ DigitText exact_digits(double magnitude) noexcept {
       fraction = 0;
       ++integer;
     }
-    text.int_len = format_decimal(text.digits, integer);
+    text.int_len = format_unsigned(text.digits, integer);
   }
   char* decimals = text.digits + text.int_len;
   for (int i = kExactDecimals - 1; i >= 0; --i) {
@@ -143,18 +143,16 @@ std::size_t pad_to_width(char* out, const char* text, std::size_t len,
 }  // namespace
 
 
-std::size_t format_unsigned(char* out, std::uint32_t v) noexcept { return format_decimal(out, v); }
-
 // The digits are counted first and then written in place from the last,
 // with no copy between buffers.
-std::size_t format_decimal(char* out, std::uint64_t v) noexcept {
+std::size_t format_unsigned(char* out, std::uint64_t v) noexcept {
   std::size_t n = 1;
   for (std::uint64_t rest = v; rest >= 10; rest /= 10) ++n;
   for (std::size_t i = n; i-- > 0; v /= 10) out[i] = static_cast<char>('0' + v % 10);
   return n;
 }
 
-std::size_t format_integer(char* out, std::int32_t v) noexcept {
+std::size_t format_signed(char* out, std::int32_t v) noexcept {
   if (v >= 0) return format_unsigned(out, static_cast<std::uint32_t>(v));
   out[0] = '-';
   // The magnitude in unsigned arithmetic, so the most negative value is fine.

@@ -10,16 +10,18 @@ namespace rt {
 
 // Enough room for any 32-bit value, sign included.
 inline constexpr std::size_t kIntegerChars = 11;
+// Enough room for any unsigned 64-bit value.
+inline constexpr std::size_t kUnsignedChars = 20;
 
-// Writes the digits of v, "-" first when negative, no blanks and no
-// leading zeros. Returns the number of characters written.
-std::size_t format_integer(char* out, std::int32_t v) noexcept;
+// Writes the digits of an unsigned value of up to 64 bits (a 32-bit one
+// converts to it), no sign, no blanks and no leading zeros. Returns the
+// number of characters written: at most kUnsignedChars, at most 10 for a
+// 32-bit value.
+std::size_t format_unsigned(char* out, std::uint64_t v) noexcept;
 
-// Writes the digits of v with no sign.
-std::size_t format_unsigned(char* out, std::uint32_t v) noexcept;
-
-// The same for 64-bit values: up to 20 digits.
-std::size_t format_decimal(char* out, std::uint64_t v) noexcept;
+// Writes the digits of a signed 32-bit value, "-" first when negative.
+// Returns the number of characters written, at most kIntegerChars.
+std::size_t format_signed(char* out, std::int32_t v) noexcept;
 
 // Room for the longest text format_real writes: a width up to kRealChars,
 // or a sign, 309 integer digits (310 after a carry), a point and 17

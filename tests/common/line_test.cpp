@@ -3,7 +3,8 @@
 // back past its bytes.
 
 #include "common/line.hpp"
-#include "common/line_reader.hpp"
+#include "common/line_access.hpp"
+#include "common/platform.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 namespace {
 
 using rt::Line;
-using Reader = rt::detail::LineReader;
+using Access = rt::detail::LineAccess;
 using rt::platform::kLargePage;
 
 // n bytes that differ from their neighbours, so a byte out of place shows.
@@ -97,14 +98,14 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LineOf, ::testing::Values(0, 1, 100, kLargePage 
 // the memory past the bytes given back.
 TEST(Line, RoomGrowsInStepsOrExactly) {
   Line line;
-  ASSERT_TRUE(Reader::make_room(line, 10));
-  std::size_t capacity = Reader::capacity(line);
+  ASSERT_TRUE(Access::make_room(line, 10));
+  std::size_t capacity = Access::capacity(line);
   EXPECT_GE(capacity, 10u);
   // Up to 64 large pages: a dozen steps where a region doubles, some forty
   // where it grows by an eighth.
   while (capacity < 64 * kLargePage) {
-    ASSERT_TRUE(Reader::make_room(line, capacity - line.size() + 1));
-    const std::size_t grown = Reader::capacity(line);
+    ASSERT_TRUE(Access::make_room(line, capacity - line.size() + 1));
+    const std::size_t grown = Access::capacity(line);
     if (capacity < kLargePage) {
       EXPECT_GE(grown, 2 * capacity);
     } else {
@@ -117,47 +118,47 @@ TEST(Line, RoomGrowsInStepsOrExactly) {
     capacity = grown;
   }
   // A need past one step is met at once.
-  ASSERT_TRUE(Reader::make_room(line, 3 * capacity));
-  EXPECT_GE(Reader::capacity(line), 3 * capacity);
+  ASSERT_TRUE(Access::make_room(line, 3 * capacity));
+  EXPECT_GE(Access::capacity(line), 3 * capacity);
   Line exact;
-  ASSERT_TRUE(Reader::reserve(exact, 3 * kLargePage + 1));
-  EXPECT_EQ(Reader::capacity(exact), 4 * kLargePage);  // whole large pages
+  ASSERT_TRUE(Access::reserve(exact, 3 * kLargePage + 1));
+  EXPECT_EQ(Access::capacity(exact), 4 * kLargePage);  // whole large pages
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(exact.data()) % kLargePage, 0u);
-  ASSERT_TRUE(Reader::reserve(exact, 100));  // never less
-  EXPECT_EQ(Reader::capacity(exact), 4 * kLargePage);
+  ASSERT_TRUE(Access::reserve(exact, 100));  // never less
+  EXPECT_EQ(Access::capacity(exact), 4 * kLargePage);
 }
 
 TEST(Line, BytesWrittenPastTheSizeJoinIt) {
   Line line("head ");
-  ASSERT_TRUE(Reader::make_room(line, 4));
+  ASSERT_TRUE(Access::make_room(line, 4));
   std::memcpy(line.data() + line.size(), "tail", 4);
-  Reader::set_size(line, line.size() + 4);
+  Access::set_size(line, line.size() + 4);
   EXPECT_EQ(line.view(), "head tail");
-  EXPECT_TRUE(Reader::try_append(line, "!"));
+  EXPECT_TRUE(Access::try_append(line, "!"));
   EXPECT_EQ(line.view(), "head tail!");
 }
 
 TEST(Line, ALongLineGivesBackWhatLiesPastItsBytes) {
   const std::string bytes = pattern(5 * kLargePage + 3);
   Line line(bytes);
-  ASSERT_TRUE(Reader::make_room(line, 40 * kLargePage));
-  EXPECT_GE(Reader::capacity(line), 45 * kLargePage);
-  Reader::release_spare(line);
-  EXPECT_EQ(Reader::capacity(line), 6 * kLargePage);
+  ASSERT_TRUE(Access::make_room(line, 40 * kLargePage));
+  EXPECT_GE(Access::capacity(line), 45 * kLargePage);
+  Access::release_spare(line);
+  EXPECT_EQ(Access::capacity(line), 6 * kLargePage);
   EXPECT_TRUE(same(line, bytes));
   line.append("more");  // and grows again from there
   EXPECT_EQ(line.view(), bytes + "more");
   line.resize(0);
-  Reader::release_spare(line);
-  EXPECT_EQ(Reader::capacity(line), 0u);
+  Access::release_spare(line);
+  EXPECT_EQ(Access::capacity(line), 0u);
   EXPECT_TRUE(line.empty());
   line.append("x");
   EXPECT_EQ(line.view(), "x");
   // A short line keeps what it has.
   Line small("abc");
-  const std::size_t before = Reader::capacity(small);
-  Reader::release_spare(small);
-  EXPECT_EQ(Reader::capacity(small), before);
+  const std::size_t before = Access::capacity(small);
+  Access::release_spare(small);
+  EXPECT_EQ(Access::capacity(small), before);
 }
 
 TEST(Line, ComparesByItsBytes) {

@@ -18,11 +18,11 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// --------------------------------------------------------- format_integer
+// ------------------------------------------ format_signed, format_unsigned
 
 std::string integer(std::int32_t v) {
   char buf[rt::kIntegerChars];
-  return {buf, rt::format_integer(buf, v)};
+  return {buf, rt::format_signed(buf, v)};
 }
 
 std::string unsigned_integer(std::uint32_t v) {
@@ -40,8 +40,8 @@ TEST(FormatInteger, Extremes) {
   EXPECT_EQ(unsigned_integer(4294967295u), "4294967295");
   EXPECT_EQ(unsigned_integer(2147483648u), "2147483648");
   const auto decimal = [](std::uint64_t v) {
-    char buf[20];
-    return std::string(buf, rt::format_decimal(buf, v));
+    char buf[rt::kUnsignedChars];
+    return std::string(buf, rt::format_unsigned(buf, v));
   };
   EXPECT_EQ(decimal(9), "9");
   EXPECT_EQ(decimal(10), "10");

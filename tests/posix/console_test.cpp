@@ -4,6 +4,7 @@
 // belongs to the process.
 
 #include "common/console.hpp"
+#include "common/platform.hpp"
 
 #include "tests/support/fd.hpp"
 #include "tests/support/process.hpp"

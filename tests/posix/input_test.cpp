@@ -1,5 +1,6 @@
 #include "common/input.hpp"
-#include "common/line_reader.hpp"
+#include "common/line_access.hpp"
+#include "common/platform.hpp"
 
 #include "tests/support/fd.hpp"
 
@@ -209,7 +210,7 @@ TEST_P(InputOn, ALongLineKeepsNoMoreMemoryThanItsBytes) {
     rt::Line line;
     in.read_line(line);
     EXPECT_TRUE(line.view() == body);
-    EXPECT_LE(rt::detail::LineReader::capacity(line), 6 * kPage);
+    EXPECT_LE(rt::detail::LineAccess::capacity(line), 6 * kPage);
     in.skip_line();
     EXPECT_EQ(line_of(in), "next");
   });

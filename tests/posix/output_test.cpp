@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "common/input.hpp"
+#include "tests/support/output_state.hpp"
 #include "tests/support/fd.hpp"
 
 namespace {
@@ -122,7 +123,7 @@ TEST(Output, HeldPiecesGoOutInOneGatheredWrite) {
     out.append(tail);
     out.append("\r\n");
     held = out.holding();
-    pending = out.pending();
+    pending = testsupport::pending(out);
     // Held, not copied: what the pieces hold at the flush goes out.
     head[0] = 'H';
     tail[0] = 'T';
@@ -202,7 +203,7 @@ TEST(Output, RefusedWriteDropsItsBytesAndKeepsTheCode) {
     out.append("0123456789");
     out.flush();
     first = out.error();
-    pending = out.pending();
+    pending = testsupport::pending(out);
     out.append("more");
     out.flush();
     later = out.error();

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/output_state.hpp"
 #include "tests/support/fd.hpp"
 
 namespace {
@@ -70,10 +71,10 @@ TEST(WriteOutput, GathersFirstThenSecond) {
   rt::platform::WriteResult nothing{};
   {
     const Redirect stdout_to(1, fds[1]);
-    both = rt::platform::write_output(Bytes{"head ", 5}, Bytes{"tail", 4});
-    only_second = rt::platform::write_output(Bytes{nullptr, 0}, Bytes{"|2", 2});
-    only_first = rt::platform::write_output(Bytes{"|1", 2}, Bytes{nullptr, 0});
-    nothing = rt::platform::write_output(Bytes{nullptr, 0}, Bytes{nullptr, 0});
+    both = testsupport::write_output(Bytes{"head ", 5}, Bytes{"tail", 4});
+    only_second = testsupport::write_output(Bytes{nullptr, 0}, Bytes{"|2", 2});
+    only_first = testsupport::write_output(Bytes{"|1", 2}, Bytes{nullptr, 0});
+    nothing = testsupport::write_output(Bytes{nullptr, 0}, Bytes{nullptr, 0});
   }
   ::close(fds[1]);
   EXPECT_EQ(testsupport::read_all(fds[0]), "head tail|2|1");
@@ -109,12 +110,12 @@ TEST(WriteOutput, RefusedWritesGiveTheSystemCode) {
   rt::platform::WriteResult on_closed{};
   {
     const Redirect stdout_to(1, full);
-    on_full = rt::platform::write_output(Bytes{"x", 1}, Bytes{"y", 1});
+    on_full = testsupport::write_output(Bytes{"x", 1}, Bytes{"y", 1});
   }
   ::close(full);
   {
     const Redirect closed(1, -1);
-    on_closed = rt::platform::write_output(Bytes{"x", 1}, Bytes{nullptr, 0});
+    on_closed = testsupport::write_output(Bytes{"x", 1}, Bytes{nullptr, 0});
   }
   EXPECT_EQ(on_full.bytes, 0u);
   EXPECT_EQ(on_full.error, ENOSPC);

@@ -36,7 +36,8 @@ bool marks = false;
 void mark(const std::string& text) {
   if (!marks) return;
   for (std::size_t at = 0; at < text.size();) {
-    const platform::WriteResult done = platform::write_output({text.data() + at, text.size() - at}, {nullptr, 0});
+    const platform::Bytes part{text.data() + at, text.size() - at};
+    const platform::WriteResult done = platform::write_output(&part, 1);
     if (done.error != 0 || done.bytes == 0) broken("mark not written");
     at += done.bytes;
   }

@@ -5,6 +5,7 @@
 // handles of the start, so SetStdHandle moves only the layer's.
 
 #include "common/platform.hpp"
+#include "tests/support/output_state.hpp"
 
 #include <gtest/gtest.h>
 
@@ -171,9 +172,9 @@ TEST(WriteOutput, TakesOnePieceAtATime) {
   rt::platform::WriteResult nothing{};
   {
     const StdHandle out(STD_OUTPUT_HANDLE, p.write.get());
-    both = rt::platform::write_output(Bytes{"head ", 5}, Bytes{"tail", 4});
-    only_second = rt::platform::write_output(Bytes{nullptr, 0}, Bytes{"|2", 2});
-    nothing = rt::platform::write_output(Bytes{nullptr, 0}, Bytes{nullptr, 0});
+    both = testsupport::write_output(Bytes{"head ", 5}, Bytes{"tail", 4});
+    only_second = testsupport::write_output(Bytes{nullptr, 0}, Bytes{"|2", 2});
+    nothing = testsupport::write_output(Bytes{nullptr, 0}, Bytes{nullptr, 0});
   }
   p.write.reset();
   EXPECT_EQ(read_all(p.read.get()), "head |2");
@@ -237,7 +238,7 @@ TEST(WriteOutput, ACharacterDeviceTakesSmallPieces) {
   ASSERT_EQ(::GetFileType(nul.get()), static_cast<DWORD>(FILE_TYPE_CHAR));
   const std::string big(100000, 'x');
   const StdHandle out(STD_OUTPUT_HANDLE, nul.get());
-  const rt::platform::WriteResult one = rt::platform::write_output(Bytes{big.data(), big.size()}, Bytes{nullptr, 0});
+  const rt::platform::WriteResult one = testsupport::write_output(Bytes{big.data(), big.size()}, Bytes{nullptr, 0});
   EXPECT_EQ(one.bytes, 16u * 1024);
   EXPECT_EQ(one.error, 0);
   rt::Output o(4096);
@@ -259,7 +260,7 @@ TEST(WriteOutput, RefusedWritesGiveTheSystemCode) {
                         Case{"an invalid handle", INVALID_HANDLE_VALUE, ERROR_INVALID_HANDLE},
                         Case{"no handle", nullptr, ERROR_INVALID_HANDLE}}) {
     const StdHandle out(STD_OUTPUT_HANDLE, c.handle);
-    const rt::platform::WriteResult r = rt::platform::write_output(Bytes{"x", 1}, Bytes{"y", 1});
+    const rt::platform::WriteResult r = testsupport::write_output(Bytes{"x", 1}, Bytes{"y", 1});
     EXPECT_EQ(r.bytes, 0u) << c.what;
     EXPECT_EQ(r.error, c.code) << c.what;
   }
@@ -283,7 +284,7 @@ TEST(WriteOutput, AWriteThatTakesNothingIsRefused) {
   o.append(big);
   o.flush();
   EXPECT_EQ(o.error(), ERROR_DISK_FULL);
-  EXPECT_EQ(o.pending(), 0u);
+  EXPECT_EQ(testsupport::pending(o), 0u);
 }
 
 TEST(OutputIsConsole, NotAPipeAFileOrNoHandle) {

@@ -1,7 +1,8 @@
 #pragma once
-// What the library's reading does to a Line beyond a program's operations:
-// room made ahead, bytes written straight into it, and its spare memory
-// given back. Only the reader (input.cpp) and the tests include this.
+// The access of the library's reading to a Line beyond a program's
+// operations: room made ahead, bytes written straight into it, and its
+// spare memory given back. Line's private forms are open to this class
+// alone, and only the reader (input.cpp) and the tests include it.
 
 #include <cstddef>
 #include <string_view>
@@ -10,7 +11,7 @@
 
 namespace rt::detail {
 
-class LineReader {
+class LineAccess {
  public:
   static std::size_t capacity(const Line& line) noexcept { return line.capacity_; }
   // Room for n bytes in all, exactly that (rounded up to whole pages).
