@@ -10,14 +10,14 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "tests/support/fd.hpp"
+#include "support/fd.hpp"
 
 namespace bench {
 
 class MemoryFile {
  public:
   explicit MemoryFile(std::string_view bytes)
-      : fd_(made(testsupport::memory_file(bytes))), size_(bytes.size()), stdin_from_(0, fd_) {}
+      : fd_(made(support::memory_file(bytes))), size_(bytes.size()), stdin_from_(0, fd_) {}
   MemoryFile(const MemoryFile&) = delete;
   MemoryFile& operator=(const MemoryFile&) = delete;
   ~MemoryFile() { ::close(fd_); }
@@ -36,7 +36,7 @@ class MemoryFile {
 
   int fd_;
   std::size_t size_;
-  testsupport::Redirect stdin_from_;
+  support::Redirect stdin_from_;
 };
 
 // The same draws in every run, so that runs compare.

@@ -208,8 +208,10 @@ void Input::read_line(Line& out, std::size_t keep) {
 
 // A long line is read straight into its memory, a chunk at a time: from a
 // regular file with room made once for the rest of the file, from anything
-// else growing by steps of an eighth. Whatever follows the line's end goes back into
-// the buffer. Returns false where this does not apply.
+// else growing by the platform's steps (platform::region_growth: an eighth
+// where the pages move without a copy, doubling where they are copied).
+// Whatever follows the line's end goes back into the buffer. Returns false
+// where this does not apply.
 bool Input::read_line_directly(Line& out) {
   if (ended_) return false;
   if (!probed_) {

@@ -35,7 +35,7 @@
 
 #include "common/extended.hpp"
 #include "fuzz/source.hpp"
-#include "tests/support/x87.hpp"
+#include "support/x87.hpp"
 
 namespace {
 
@@ -77,8 +77,8 @@ int relations(Extended a, Extended b) {
 
 #if RT_HAVE_X87
 
-using testsupport::same_bits;
-using testsupport::to_x87;
+using support::same_bits;
+using support::to_x87;
 
 void check(int op, Extended a, Extended b, const std::uint8_t* input) {
   volatile long double x = to_x87(a);

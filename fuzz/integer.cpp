@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int fd = fuzz::open_source(data + 1, size - 1, pipe);
   std::vector<std::string> words;
   {
-    const testsupport::Redirect stdin_from(0, fd);
+    const support::Redirect stdin_from(0, fd);
     rt::Input in(capacity);
     // Every statement consumes at least one line, so one more than there
     // are bytes is past the end for sure.

@@ -175,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const int fd = fuzz::open_source(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size(), pipe);
   {
-    const testsupport::Redirect stdin_from(0, fd);
+    const support::Redirect stdin_from(0, fd);
     rt::Input in(capacity);
     if (mode % 2 == 0) {
       statements(in, stream, mode & 2 ? mode >> 2 : kAll, data, size);

@@ -34,7 +34,7 @@
 #include "common/extended.hpp"
 #include "common/read_number.hpp"
 #include "fuzz/source.hpp"
-#include "tests/support/x87.hpp"
+#include "support/x87.hpp"
 
 namespace {
 
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool nonzero = digits.find_first_not_of('0') != std::string::npos;
   const long long power = parts.exponent - static_cast<long long>(parts.fraction_digits.size());
 #if RT_HAVE_X87
-  if (!testsupport::same_bits(got.value, testsupport::x87_real(parts.negative, digits, power))) {
+  if (!support::same_bits(got.value, support::x87_real(parts.negative, digits, power))) {
     fuzz::fail("the extended value differs from the x87 unit's", word.data(), word.size());
   }
 #endif

@@ -2,7 +2,7 @@
 // The bytes of one fuzz input behind a file descriptor, the way the console
 // input meets them: a regular file (an in-memory one) or a pipe whose writer
 // has already written everything and gone. A target puts the descriptor onto
-// standard input (testsupport::Redirect) for as long as it reads.
+// standard input (support::Redirect) for as long as it reads.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "tests/support/fd.hpp"
+#include "support/fd.hpp"
 
 namespace fuzz {
 
@@ -29,7 +29,7 @@ inline void must(bool ok, const char* what) {
 // it.
 inline int open_source(const std::uint8_t* data, std::size_t size, bool pipe) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const int fd = pipe && size <= kPipeBytes ? testsupport::filled_pipe(bytes) : testsupport::memory_file(bytes);
+  const int fd = pipe && size <= kPipeBytes ? support::filled_pipe(bytes) : support::memory_file(bytes);
   must(fd >= 0, "serving the input");
   return fd;
 }

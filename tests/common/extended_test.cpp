@@ -13,7 +13,7 @@
 #include <random>
 
 #include "common/wide.hpp"
-#include "tests/support/x87.hpp"
+#include "support/x87.hpp"
 
 namespace rt {
 
@@ -104,8 +104,8 @@ std::uint64_t bits_of(double d) { return std::bit_cast<std::uint64_t>(d); }
 
 constexpr bool kHaveHardware = true;
 
-using testsupport::from_x87;
-using testsupport::to_x87;
+using support::from_x87;
+using support::to_x87;
 
 [[gnu::noinline]] Extended hardware(Op op, Extended a, Extended b) {
   volatile long double x = to_x87(a);

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "common/extended.hpp"
-#include "tests/support/x87.hpp"
+#include "support/x87.hpp"
 
 namespace {
 
@@ -429,13 +429,13 @@ long double x87_parse(std::string_view word) {
     for (; i < word.size(); ++i) exponent = std::min(exponent * 10 + (word[i] - '0'), 1000000LL);
   }
   if (exponent_negative) exponent = -exponent;
-  return testsupport::x87_real(negative, digits, exponent - after_point);
+  return support::x87_real(negative, digits, exponent - after_point);
 }
 
 #endif
 
 TEST(ParseReal, ValuesAreTheX87UnitsBitForBit) {
-  if (!testsupport::kHaveX87) GTEST_SKIP() << "no x87 80-bit long double to compare with";
+  if (!support::kHaveX87) GTEST_SKIP() << "no x87 80-bit long double to compare with";
 #if RT_HAVE_X87
   std::vector<std::string> words;
   for (const ParseCase& c : kParseCases) words.push_back(c.word);
@@ -444,7 +444,7 @@ TEST(ParseReal, ValuesAreTheX87UnitsBitForBit) {
   for (const std::string& w : words) {
     const rt::Result<rt::Extended> r = rt::parse_real(w);
     ASSERT_TRUE(r.ok()) << w;
-    const rt::Extended want = testsupport::from_x87(x87_parse(w));
+    const rt::Extended want = support::from_x87(x87_parse(w));
     ASSERT_TRUE(has_bits(r, want.sign_exponent(), want.significand())) << w;
   }
 #endif

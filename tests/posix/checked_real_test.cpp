@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <limits>
 
-#include "tests/support/fd.hpp"
+#include "support/fd.hpp"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 template <class Step>
 void quietly(Step step) {
   const int null = ::open("/dev/null", O_WRONLY);
-  const testsupport::Redirect stdout_to(1, null);
+  const support::Redirect stdout_to(1, null);
   step();
 }
 

@@ -6,7 +6,7 @@
 #include "common/console.hpp"
 #include "common/platform.hpp"
 
-#include "tests/support/fd.hpp"
+#include "support/fd.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/sanitizer.hpp"
 
@@ -28,7 +28,7 @@
 
 namespace {
 
-using testsupport::read_all;
+using support::read_all;
 
 // Bytes waiting at fd once they stop arriving: a terminal hands written
 // bytes to its other side a moment later.

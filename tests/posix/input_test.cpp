@@ -2,7 +2,7 @@
 #include "common/line_access.hpp"
 #include "common/platform.hpp"
 
-#include "tests/support/fd.hpp"
+#include "support/fd.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,11 +31,11 @@ class Bytes {
       EXPECT_EQ(::pipe(fds), 0);
       fd_ = fds[0];
       feeder_ = std::thread([w = fds[1], bytes] {
-        testsupport::write_all(w, bytes);
+        support::write_all(w, bytes);
         ::close(w);
       });
     } else {
-      fd_ = testsupport::memory_file(bytes);
+      fd_ = support::memory_file(bytes);
       EXPECT_GE(fd_, 0);
     }
   }
@@ -64,7 +64,7 @@ class InputOn : public ::testing::TestWithParam<Source> {
   template <class F>
   void with(const std::string& bytes, F f) {
     Bytes source(bytes, GetParam().pipe);
-    const testsupport::Redirect stdin_from(0, source.fd());
+    const support::Redirect stdin_from(0, source.fd());
     rt::Input in(GetParam().capacity);
     f(in);
   }
@@ -233,7 +233,7 @@ TEST(InputRefused, DirectoryIsAnErrorNotTheEnd) {
   const int fd = ::open("/", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(fd, 0);
   {
-    const testsupport::Redirect stdin_from(0, fd);
+    const support::Redirect stdin_from(0, fd);
     rt::Input in;
     EXPECT_FALSE(in.skip_blanks());
     EXPECT_EQ(in.error(), EISDIR);
@@ -242,7 +242,7 @@ TEST(InputRefused, DirectoryIsAnErrorNotTheEnd) {
 }
 
 TEST(InputRefused, ClosedStandardInput) {
-  const testsupport::Redirect closed(0, -1);
+  const support::Redirect closed(0, -1);
   rt::Input in;
   rt::Line s;
   in.read_line(s);

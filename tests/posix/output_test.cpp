@@ -15,7 +15,7 @@
 
 #include "common/input.hpp"
 #include "tests/support/output_state.hpp"
-#include "tests/support/fd.hpp"
+#include "support/fd.hpp"
 
 namespace {
 
@@ -88,7 +88,7 @@ TEST(Output, GatheredWriteKeepsPendingBytesFirst) {
   const std::string big = noise(3 * 1024 * 1024);
   int error = -1;
   {
-    const testsupport::Redirect stdout_to(1, fds[1]);
+    const support::Redirect stdout_to(1, fds[1]);
     rt::Output out(4096);
     out.append("pending ");
     out.append('!');
@@ -115,7 +115,7 @@ TEST(Output, HeldPiecesGoOutInOneGatheredWrite) {
   bool held = false;
   std::size_t pending = 0;
   {
-    const testsupport::Redirect stdout_to(1, fds[1]);
+    const support::Redirect stdout_to(1, fds[1]);
     rt::Output out(4096);
     out.append("Resultat:\r\n");
     out.append(head);  // larger than the buffer: held
@@ -155,7 +155,7 @@ TEST(Output, ManyHeldPiecesKeepTheirOrder) {
   std::string expect;
   int error = -1;
   {
-    const testsupport::Redirect stdout_to(1, fds[1]);
+    const support::Redirect stdout_to(1, fds[1]);
     rt::Output out(4096);
     for (const std::string& p : pieces) {
       out.append(p);
@@ -179,7 +179,7 @@ TEST(Output, InterruptedAndPartialWritesAreCompleted) {
   int error = -1;
   {
     Interruptions timer(500);
-    const testsupport::Redirect stdout_to(1, fds[1]);
+    const support::Redirect stdout_to(1, fds[1]);
     rt::Output out;
     for (std::size_t at = 0; at < big.size(); at += 100000) out.append(std::string_view(big).substr(at, 100000));
     out.flush();
@@ -198,7 +198,7 @@ TEST(Output, RefusedWriteDropsItsBytesAndKeepsTheCode) {
   std::size_t pending = 1;
   int later = 0;
   {
-    const testsupport::Redirect stdout_to(1, fd);
+    const support::Redirect stdout_to(1, fd);
     rt::Output out(16);
     out.append("0123456789");
     out.flush();
@@ -229,7 +229,7 @@ TEST(Input, InterruptedReadsAreRetried) {
     const std::string all = clean + "\nnext\n";
     for (std::size_t at = 0; at < all.size(); at += 50000) {
       const std::string_view piece = std::string_view(all).substr(at, 50000);
-      if (!testsupport::write_all(fds[1], piece)) break;  // the reading side gave up
+      if (!support::write_all(fds[1], piece)) break;  // the reading side gave up
       ::usleep(1000);
     }
     ::close(fds[1]);
@@ -239,7 +239,7 @@ TEST(Input, InterruptedReadsAreRetried) {
   int error = 0;
   {
     Interruptions timer(300);
-    const testsupport::Redirect stdin_from(0, fds[0]);
+    const support::Redirect stdin_from(0, fds[0]);
     rt::Input in;
     in.read_line(got);
     in.skip_line();

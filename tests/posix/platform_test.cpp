@@ -17,15 +17,15 @@
 #include <vector>
 
 #include "tests/support/output_state.hpp"
-#include "tests/support/fd.hpp"
+#include "support/fd.hpp"
 
 namespace {
 
 using rt::platform::Bytes;
-using testsupport::Redirect;
+using support::Redirect;
 
 TEST(ReadInput, GivesBytesThenTheEnd) {
-  const int fd = testsupport::filled_pipe("abcde");
+  const int fd = support::filled_pipe("abcde");
   ASSERT_GE(fd, 0);
   char into[8] = {};
   rt::platform::ReadResult first{};
@@ -77,7 +77,7 @@ TEST(WriteOutput, GathersFirstThenSecond) {
     nothing = testsupport::write_output(Bytes{nullptr, 0}, Bytes{nullptr, 0});
   }
   ::close(fds[1]);
-  EXPECT_EQ(testsupport::read_all(fds[0]), "head tail|2|1");
+  EXPECT_EQ(support::read_all(fds[0]), "head tail|2|1");
   ::close(fds[0]);
   EXPECT_EQ(both.bytes, 9u);
   EXPECT_EQ(only_second.bytes, 2u);
@@ -97,7 +97,7 @@ TEST(WriteOutput, GathersAListOfParts) {
     done = rt::platform::write_output(parts, std::size(parts));
   }
   ::close(fds[1]);
-  EXPECT_EQ(testsupport::read_all(fds[0]), "abc.def\r\n");
+  EXPECT_EQ(support::read_all(fds[0]), "abc.def\r\n");
   ::close(fds[0]);
   EXPECT_EQ(done.bytes, 9u);
   EXPECT_EQ(done.error, 0);
@@ -129,7 +129,7 @@ TEST(OutputIsConsole, OnlyOnATerminal) {
   int master = -1;
   int slave = -1;
   ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  const int file = testsupport::memory_file("");
+  const int file = support::memory_file("");
   ASSERT_GE(file, 0);
   bool on_pipe = true;
   bool on_file = true;
@@ -153,7 +153,7 @@ TEST(OutputIsConsole, OnlyOnATerminal) {
 }
 
 TEST(InputFileLeft, TheBytesOfAFileNotReadYet) {
-  const int file = testsupport::memory_file("0123456789");
+  const int file = support::memory_file("0123456789");
   ASSERT_GE(file, 0);
   {
     const Redirect stdin_from(0, file);
@@ -163,7 +163,7 @@ TEST(InputFileLeft, TheBytesOfAFileNotReadYet) {
     EXPECT_EQ(rt::platform::input_file_left(), std::optional<std::uint64_t>(6));
   }
   ::close(file);
-  const int pipe = testsupport::filled_pipe("0123456789");
+  const int pipe = support::filled_pipe("0123456789");
   ASSERT_GE(pipe, 0);
   {
     const Redirect stdin_from(0, pipe);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/support/codes.hpp"
+#include "tests/support/dialogue_case.hpp"
 #include "tests/support/process.hpp"
 
 namespace {
@@ -20,28 +21,14 @@ const std::string kResult = "Rasshifrovka: \r\n";
 
 std::string bitdecode() { return program("bitdecode"); }
 
-
-struct Case {
-  std::string input;
-  std::string symbols;  // printed after the "Rasshifrovka: " line
-  const char* name = nullptr;
-};
-
-// A case is named by its input, or by its name where the input is too long
-// for a test's name.
-void PrintTo(const Case& c, std::ostream* os) {
-  if (c.name != nullptr) {
-    *os << c.name;
-  } else {
-    *os << '"' << testsupport::shown(c.input) << '"';
-  }
-}
+// A row: the answers, and the symbols printed after the "Rasshifrovka: " line.
+using testsupport::Case;
 
 class BitdecodeResult : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BitdecodeResult, PrintsTheDecodedSymbols) {
   const Case& c = GetParam();
-  testsupport::expect_dialogue(bitdecode(), c.input, kCaption + kResult + c.symbols);
+  testsupport::expect_dialogue(bitdecode(), c.input, kCaption + kResult + c.printed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BitdecodeResult,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/support/codes.hpp"
+#include "tests/support/dialogue_case.hpp"
 #include "tests/support/process.hpp"
 
 namespace {
@@ -21,13 +22,8 @@ const std::string kCaption = "Faktorial X raven ";
 
 std::string factorial() { return program("factorial"); }
 
-
-struct Case {
-  const char* input;
-  const char* printed;  // after the caption; no line break follows
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << '"' << testsupport::shown(c.input) << '"'; }
+// A row: the answers, and what is printed after the caption; no line break follows.
+using testsupport::Case;
 
 class FactorialResult : public ::testing::TestWithParam<Case> {};
 

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tests/support/fd.hpp"
+#include "support/fd.hpp"
 #include "tests/support/process.hpp"
 
 namespace {
@@ -40,7 +40,7 @@ TEST(Harness, AFailedExecIsReportedWithItsStep) {
   std::string path = std::string(P_tmpdir) + "/console-test-noexec-XXXXXX";
   const int fd = ::mkstemp(path.data());
   ASSERT_GE(fd, 0);
-  ASSERT_TRUE(testsupport::write_all(fd, std::string("\x01\x02\x03\x04", 4)));
+  ASSERT_TRUE(support::write_all(fd, std::string("\x01\x02\x03\x04", 4)));
   ASSERT_EQ(::fchmod(fd, 0700), 0);
   ::close(fd);
   const std::string what = thrown_by_run(path);
@@ -60,7 +60,7 @@ class Script {
     const std::string text = "#!/bin/sh\nn=$(cat \"$0.runs\" 2>/dev/null || echo 0)\nn=$((n + 1))\necho $n >\"$0.runs\"\n"
                              "if [ $n -eq 1 ]; then printf '%s' '" + first + "'; exit " + std::to_string(first_status) +
                              "; fi\nprintf '%s' '" + later + "'\nexit " + std::to_string(later_status) + "\n";
-    EXPECT_TRUE(testsupport::write_all(fd, text));
+    EXPECT_TRUE(support::write_all(fd, text));
     EXPECT_EQ(::fchmod(fd, 0700), 0);
     ::close(fd);
   }
@@ -72,7 +72,7 @@ class Script {
   int runs() const {
     const int fd = ::open((path_ + ".runs").c_str(), O_RDONLY);
     if (fd < 0) return 0;
-    const std::string text = testsupport::read_all(fd);
+    const std::string text = support::read_all(fd);
     ::close(fd);
     return std::stoi(text);
   }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "tests/support/codes.hpp"
+#include "tests/support/dialogue_case.hpp"
 #include "tests/support/process.hpp"
 
 namespace {
@@ -20,13 +21,8 @@ const std::string kPrompt = "Vvedite N: ";
 
 std::string kopecks() { return program("kopecks"); }
 
-
-struct Case {
-  const char* input;
-  const char* printed;  // after the prompt; no line break follows
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << '"' << testsupport::shown(c.input) << '"'; }
+// A row: the answers, and what is printed after the prompt; no line break follows.
+using testsupport::Case;
 
 class KopecksResult : public ::testing::TestWithParam<Case> {};
 

@@ -21,13 +21,13 @@ const std::string kCaption = "Naimenshij pologitelnij element massiva raven ";
 
 std::string minpositive() { return program("minpositive"); }
 
-struct Case {
+struct Drawn {
   const char* what;
   std::vector<int> draws;  // the list starts over when it runs out
   const char* printed;     // after the caption
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const Drawn& c, std::ostream* os) { *os << c.what; }
 
 // Forty draws of 1000 (the element 0) with `value` at position `at` (from 1).
 std::vector<int> zeros_with(int at, int value, std::size_t size = 40) {
@@ -36,10 +36,10 @@ std::vector<int> zeros_with(int at, int value, std::size_t size = 40) {
   return draws;
 }
 
-class MinpositiveScripted : public ::testing::TestWithParam<Case> {};
+class MinpositiveScripted : public ::testing::TestWithParam<Drawn> {};
 
 TEST_P(MinpositiveScripted, PrintsTheSmallestPositive) {
-  const Case& c = GetParam();
+  const Drawn& c = GetParam();
   const Finished f = testsupport::run_scripted("minpositive", c.draws);
   EXPECT_EQ(f.out, kCaption + c.printed + "\r\n");
   EXPECT_EQ(f.status, 0);
@@ -48,17 +48,17 @@ TEST_P(MinpositiveScripted, PrintsTheSmallestPositive) {
 INSTANTIATE_TEST_SUITE_P(
     Draws, MinpositiveScripted,
     ::testing::Values(
-        Case{"every element 1000", {0}, "1000"}, Case{"every element 1", {999}, "1"},
-        Case{"every element 0", {1000}, "2147483647"}, Case{"every element -999", {1999}, "2147483647"},
-        Case{"non-positive elements only", {1000, 1500, 1999, 1001}, "2147483647"},
-        Case{"1000 the only positive, first", zeros_with(1, 0), "1000"},
-        Case{"1000 the only positive, last", zeros_with(40, 0), "1000"},
-        Case{"1 at the last position", zeros_with(40, 999, 40), "1"},
+        Drawn{"every element 1000", {0}, "1000"}, Drawn{"every element 1", {999}, "1"},
+        Drawn{"every element 0", {1000}, "2147483647"}, Drawn{"every element -999", {1999}, "2147483647"},
+        Drawn{"non-positive elements only", {1000, 1500, 1999, 1001}, "2147483647"},
+        Drawn{"1000 the only positive, first", zeros_with(1, 0), "1000"},
+        Drawn{"1000 the only positive, last", zeros_with(40, 0), "1000"},
+        Drawn{"1 at the last position", zeros_with(40, 999, 40), "1"},
         // The forty-first draw is never taken.
-        Case{"1 in a forty-first draw", zeros_with(41, 999, 41), "2147483647"},
-        Case{"a smaller value later", {990, 995, 999, 998, 1000}, "1"},
-        Case{"ties and negatives", {1993, 995, 995, 1400, 996}, "4"},
-        Case{"a larger value later", {998, 500, 0, 1999}, "2"}));
+        Drawn{"1 in a forty-first draw", zeros_with(41, 999, 41), "2147483647"},
+        Drawn{"a smaller value later", {990, 995, 999, 998, 1000}, "1"},
+        Drawn{"ties and negatives", {1993, 995, 995, 1400, 996}, "4"},
+        Drawn{"a larger value later", {998, 500, 0, 1999}, "2"}));
 
 // On a terminal every write statement reaches the screen as it ends: the
 // generator's marks show the seeding first, then forty draws below 2000.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/codes.hpp"
+#include "tests/support/dialogue_case.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/sanitizer.hpp"
 
@@ -28,28 +29,14 @@ std::string pointedit() { return program("pointedit"); }
 // The whole output of a run whose result line is `result`.
 std::string dialogue(const std::string& result) { return kCaption + "Resultat:\r\n" + result + "\r\n"; }
 
-
-struct Case {
-  std::string input;
-  std::string result;  // the line printed after "Resultat:"
-  const char* name = nullptr;
-};
-
-// A case is named by its input, or by its name where the input is too long
-// for a test's name.
-void PrintTo(const Case& c, std::ostream* os) {
-  if (c.name != nullptr) {
-    *os << c.name;
-  } else {
-    *os << '"' << testsupport::shown(c.input) << '"';
-  }
-}
+// A row: the answers, and the line printed after "Resultat:".
+using testsupport::Case;
 
 class PointeditResult : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PointeditResult, PrintsTheEditedLine) {
   const Case& c = GetParam();
-  testsupport::expect_dialogue(pointedit(), c.input, dialogue(c.result));
+  testsupport::expect_dialogue(pointedit(), c.input, dialogue(c.printed));
 }
 
 // The bytes of codes from `from` to `to` - 1, leaving out those of `skip`.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tests/support/codes.hpp"
+#include "tests/support/dialogue_case.hpp"
 #include "tests/support/process.hpp"
 
 namespace {
@@ -19,22 +20,8 @@ const std::string kPrompts = "Vvedite S: Vvedite T: ";
 
 std::string ratiosum() { return program("ratiosum"); }
 
-
-struct Case {
-  const char* input;
-  const char* printed;  // after "Resultat raven "
-  const char* name = nullptr;
-};
-
-// A case is named by its input, or by its name where the input is too long
-// for a test's name.
-void PrintTo(const Case& c, std::ostream* os) {
-  if (c.name != nullptr) {
-    *os << c.name;
-  } else {
-    *os << '"' << testsupport::shown(c.input) << '"';
-  }
-}
+// A row: the answers, and what is printed after "Resultat raven ".
+using testsupport::Case;
 
 class RatiosumResult : public ::testing::TestWithParam<Case> {};
 
@@ -61,9 +48,16 @@ struct Failure {
   const char* input;
   const char* before;  // what is written before the report
   int code;
+  const char* name = nullptr;  // for answers too long for a test's name
 };
 
-void PrintTo(const Failure& c, std::ostream* os) { *os << '"' << testsupport::shown(c.input) << "\" " << c.code; }
+void PrintTo(const Failure& c, std::ostream* os) {
+  if (c.name != nullptr) {
+    *os << c.name << ' ' << c.code;
+  } else {
+    *os << '"' << testsupport::shown(c.input) << "\" " << c.code;
+  }
+}
 
 class RatiosumFailure : public ::testing::TestWithParam<Failure> {};
 
@@ -85,8 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // double to 2^1024 a value stores as an overflow; below it, S is the
                       // largest double and 2*S - 1 overflows after T. The extended value of the
                       // first two lands on that point, where the exact one lies just below it.
-                      Failure{"1797693134862315807937289714053034150799341327100378269359e251\n1\n", "Vvedite S: ", 205},
-                      Failure{"-1797693134862315807937289714053034150799341327100378269359e251\n", "Vvedite S: ", 205},
+                      Failure{"1797693134862315807937289714053034150799341327100378269359e251\n1\n", "Vvedite S: ", 205,
+                              "58 digits e251, then 1"},
+                      Failure{"-1797693134862315807937289714053034150799341327100378269359e251\n", "Vvedite S: ", 205,
+                              "minus 58 digits e251"},
                       Failure{"17976931348623158079e289\n1\n", "Vvedite S: ", 205},
                       Failure{"17976931348623158078e289\n1\n", "Vvedite S: Vvedite T: ", 205},
                       Failure{"1.7976931348623159e308\n1\n", "Vvedite S: ", 205},

@@ -1,7 +1,7 @@
 #include "tests/support/process.hpp"
 
 #include "console_launch.hpp"
-#include "tests/support/fd.hpp"
+#include "support/fd.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,8 @@
 #include <utility>
 
 namespace testsupport {
+using support::read_all;
+using support::write_all;
 namespace {
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }

@@ -11,7 +11,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace testsupport {
+namespace support {
 
 // Writes every byte, retrying EINTR; false when the system refuses.
 inline bool write_all(int fd, std::string_view bytes) {
@@ -91,4 +91,4 @@ class Redirect {
   int saved_;
 };
 
-}  // namespace testsupport
+}  // namespace support

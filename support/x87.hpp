@@ -23,7 +23,7 @@
 #define RT_HAVE_X87 0
 #endif
 
-namespace testsupport {
+namespace support {
 
 inline constexpr bool kHaveX87 = RT_HAVE_X87 != 0;
 
@@ -87,4 +87,4 @@ inline long double x87_real(bool negative, std::string_view digits, long long po
 
 #endif
 
-}  // namespace testsupport
+}  // namespace support
