@@ -31,3 +31,15 @@ foreach(path IN LISTS files)
     endif()
   endif()
 endforeach()
+
+# Every file and folder dated SOURCE_DATE_EPOCH, for the generators that
+# take the dates from the tree (NSIS) rather than clamp them.
+if(NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+  find_program(touch touch)
+  if(touch)
+    execute_process(COMMAND ${touch} -h -d @$ENV{SOURCE_DATE_EPOCH} ${files} RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "touch -d @$ENV{SOURCE_DATE_EPOCH} failed on the package's tree")
+    endif()
+  endif()
+endif()

@@ -37,6 +37,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "classroom console dialogues: arithmetic, 
 set(CPACK_PACKAGE_INSTALL_DIRECTORY ${CPACK_PACKAGE_NAME})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+# Values reach cpack as they are, backslashes of the NSIS script included.
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
@@ -220,10 +222,14 @@ if(WIN32)
   set(CPACK_NSIS_DISPLAY_NAME "Console exercises ${PROJECT_VERSION}")
   set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY ${CPACK_PACKAGE_NAME})
   set(CPACK_NSIS_MODIFY_PATH ON)
+  # No file dates in the installer: they would be those of cpack's own files.
+  set(CPACK_NSIS_DEFINES "SetDateSave off")
   set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
   set(CPACK_NSIS_CONTACT "${CONSOLE_MAINTAINER}")
   set(CPACK_NSIS_CREATE_ICONS_EXTRA
     "CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Console exercises (command prompt).lnk\" \"$SYSDIR\\cmd.exe\" '/K \"cd /d $INSTDIR\\bin && type ..\\README.txt\"' \"\" \"\" SW_SHOWNORMAL \"\" \"A command prompt in the folder of the programs\"")
+  # The vendor's key, empty once the package's own is gone.
+  set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "DeleteRegKey /ifempty SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\"")
   set(CPACK_NSIS_DELETE_ICONS_EXTRA
     "Delete \"$SMPROGRAMS\\$MUI_TEMP\\Console exercises (command prompt).lnk\"")
 else()
@@ -279,7 +285,7 @@ else()
   set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
   set(CPACK_RPM_PACKAGE_ARCHITECTURE ${rpm_architecture})
   set(CPACK_RPM_PACKAGE_LICENSE MIT)
-  set(CPACK_RPM_PACKAGE_GROUP "Unspecified")
+  set(CPACK_RPM_PACKAGE_GROUP "Applications/Education")
   set(CPACK_RPM_PACKAGE_RELEASE 1)
   set(CPACK_RPM_PACKAGE_SUMMARY "Classroom console dialogues: arithmetic, symbol lines, random arrays")
   set(CPACK_RPM_PACKAGE_DESCRIPTION "${rpm_description}")
@@ -303,7 +309,7 @@ else()
     set(rpm_strip "")
   endif()
   set(CPACK_RPM_SPEC_MORE_DEFINE
-    "%define _buildhost reproducible\n%define use_source_date_epoch_as_buildtime 1\n%define clamp_mtime_to_source_date_epoch 1\n%define source_date_epoch_from_changelog 0\n%define debug_package %{nil}\n%define _build_id_links none\n${rpm_strip}")
+    "%define packager ${CONSOLE_MAINTAINER}\n%define _buildhost reproducible\n%define use_source_date_epoch_as_buildtime 1\n%define clamp_mtime_to_source_date_epoch 1\n%define source_date_epoch_from_changelog 0\n%define debug_package %{nil}\n%define _build_id_links none\n${rpm_strip}")
 
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 endif()
