@@ -223,13 +223,12 @@ if(WIN32)
   set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY ${CPACK_PACKAGE_NAME})
   set(CPACK_NSIS_MODIFY_PATH ON)
   # No file dates in the installer: they would be those of cpack's own files.
-  set(CPACK_NSIS_DEFINES "SetDateSave off")
+  # And the vendor's key taken away once the uninstaller has emptied it.
+  set(CPACK_NSIS_DEFINES "SetDateSave off\nFunction un.onUninstSuccess\n  DeleteRegKey /ifempty SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\"\nFunctionEnd")
   set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
   set(CPACK_NSIS_CONTACT "${CONSOLE_MAINTAINER}")
   set(CPACK_NSIS_CREATE_ICONS_EXTRA
     "CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Console exercises (command prompt).lnk\" \"$SYSDIR\\cmd.exe\" '/K \"cd /d $INSTDIR\\bin && type ..\\README.txt\"' \"\" \"\" SW_SHOWNORMAL \"\" \"A command prompt in the folder of the programs\"")
-  # The vendor's key, empty once the package's own is gone.
-  set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "DeleteRegKey /ifempty SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\"")
   set(CPACK_NSIS_DELETE_ICONS_EXTRA
     "Delete \"$SMPROGRAMS\\$MUI_TEMP\\Console exercises (command prompt).lnk\"")
 else()
