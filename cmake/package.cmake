@@ -340,10 +340,9 @@ if(CONSOLE_TESTS AND NOT CMAKE_CROSSCOMPILING)
   endif()
 endif()
 
-# What cpack does for each generator: SOURCE_DATE_EPOCH and UTC for every
-# date, the components it takes, and its file name; the tree it packs set
-# to the same modes whatever the umask (package-tree.cmake).
-set(project_config "set(ENV{SOURCE_DATE_EPOCH} \"${CONSOLE_SOURCE_DATE_EPOCH}\")\nset(ENV{TZ} UTC0)\n")
+# What cpack does for each generator: the components it takes and its file
+# name; with the dates and modes of every package (console_cpack_reproducible).
+set(project_config "")
 foreach(generator IN ITEMS DEB RPM TGZ ZIP NSIS)
   set(projects "")
   foreach(component IN ITEMS Unspecified ${components_${generator}})
@@ -361,9 +360,7 @@ foreach(generator IN ITEMS DEB RPM TGZ ZIP NSIS)
   endif()
   string(APPEND project_config "endif()\n")
 endforeach()
-file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake CONTENT "${project_config}" @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package-tree.cmake)
+console_cpack_reproducible("${project_config}")
 set(CPACK_CONSOLE_OBJCOPY "${CMAKE_OBJCOPY}")
 set(CPACK_CONSOLE_PROGRAMS "${CONSOLE_PROGRAMS}")
 
