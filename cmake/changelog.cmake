@@ -4,10 +4,15 @@
 # (CONSOLE_BUILD_DATE_RFC2822), signed by CONSOLE_MAINTAINER.
 include_guard(GLOBAL)
 
-# The items of the newest entry, each one line.
+# The items of the newest entry, each one line. A semicolon of the text
+# stands as the byte 31 in them (CMake's lists are cut at semicolons):
+# console_news_text puts it back.
 function(console_news_items news out)
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${news})
-  file(STRINGS ${news} lines ENCODING UTF-8)
+  file(READ ${news} text)
+  string(ASCII 31 unit)
+  string(REPLACE ";" "${unit}" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
   set(version "")
   set(items "")
   set(item "")
@@ -35,8 +40,17 @@ function(console_news_items news out)
   if(NOT items)
     message(FATAL_ERROR "${news}: the entry of ${PROJECT_VERSION} has no item")
   endif()
-  string(REPLACE ";" "\\;" items "${items}")
   set(${out} "${items}" PARENT_SCOPE)
+endfunction()
+
+# An item wrapped to WIDTH columns, its further lines after INDENT, its
+# semicolons back.
+function(console_news_text out item width indent)
+  console_wrap(wrapped "${item}" ${width})
+  string(REPLACE "\n" "\n${indent}" wrapped "${wrapped}")
+  string(ASCII 31 unit)
+  string(REPLACE "${unit}" ";" wrapped "${wrapped}")
+  set(${out} "${wrapped}" PARENT_SCOPE)
 endfunction()
 
 # Debian's form: one entry, distribution unstable.
@@ -44,8 +58,7 @@ function(console_debian_changelog news output)
   console_news_items(${news} items)
   set(text "${CPACK_PACKAGE_NAME} (${PROJECT_VERSION}) unstable; urgency=medium\n\n")
   foreach(item IN LISTS items)
-    console_wrap(wrapped "${item}" 74)
-    string(REPLACE "\n" "\n    " wrapped "${wrapped}")
+    console_news_text(wrapped "${item}" 74 "    ")
     string(APPEND text "  * ${wrapped}\n")
   endforeach()
   string(APPEND text "\n -- ${CONSOLE_MAINTAINER}  ${CONSOLE_BUILD_DATE_RFC2822}\n")
@@ -61,8 +74,7 @@ function(console_rpm_changelog news output)
   set(ENV{SOURCE_DATE_EPOCH} "${saved}")
   set(text "* ${date} ${CONSOLE_MAINTAINER} - ${PROJECT_VERSION}-1\n")
   foreach(item IN LISTS items)
-    console_wrap(wrapped "${item}" 76)
-    string(REPLACE "\n" "\n  " wrapped "${wrapped}")
+    console_news_text(wrapped "${item}" 76 "  ")
     string(APPEND text "- ${wrapped}\n")
   endforeach()
   file(CONFIGURE OUTPUT ${output} CONTENT "${text}" @ONLY)
