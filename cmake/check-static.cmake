@@ -1,7 +1,8 @@
-# cmake -DREADELF=... -DPROGRAM=... -P check-static.cmake
+# cmake -DREADELF=... -DPROGRAM=... [-DPIE=ON] -P check-static.cmake
 # Fails unless PROGRAM is an ELF executable that asks for no program
-# interpreter and needs no shared library.
-execute_process(COMMAND ${READELF} -l -d ${PROGRAM} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# interpreter and needs no shared library; with PIE, one that is
+# position-independent (static-pie: type DYN, loaded at a random address).
+execute_process(COMMAND ${READELF} -h -l -d ${PROGRAM} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(failed)
   message(FATAL_ERROR "${READELF} -l -d ${PROGRAM} failed: ${err}")
 endif()
@@ -14,4 +15,13 @@ endif()
 if(out MATCHES "\\(NEEDED\\)")
   message(FATAL_ERROR "${PROGRAM} needs shared libraries:\n${out}")
 endif()
-message(STATUS "${PROGRAM}: static")
+if(PIE AND NOT out MATCHES "Type: +DYN")
+  message(FATAL_ERROR "${PROGRAM} is not position-independent:\n${out}")
+elseif(NOT PIE AND NOT out MATCHES "Type: +EXEC")
+  message(FATAL_ERROR "${PROGRAM} is not a plain static executable:\n${out}")
+endif()
+if(PIE)
+  message(STATUS "${PROGRAM}: static-pie")
+else()
+  message(STATUS "${PROGRAM}: static")
+endif()

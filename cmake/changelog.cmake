@@ -1,0 +1,81 @@
+# The change logs that packages want, made from the newest entry of NEWS.md
+# ("## VERSION", then items "- text", their further lines indented). That
+# entry must be PROJECT_VERSION's. Dated SOURCE_DATE_EPOCH
+# (CONSOLE_BUILD_DATE_RFC2822), signed by CONSOLE_MAINTAINER.
+include_guard(GLOBAL)
+
+# The items of the newest entry, each one line. A semicolon of the text
+# stands as the byte 31 in them (CMake's lists are cut at semicolons):
+# console_news_text puts it back.
+function(console_news_items news out)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${news})
+  file(READ ${news} text)
+  string(ASCII 31 unit)
+  string(REPLACE ";" "${unit}" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(version "")
+  set(items "")
+  set(item "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^## +([^ ]+)")
+      if(version)
+        break()
+      endif()
+      set(version ${CMAKE_MATCH_1})
+    elseif(version AND line MATCHES "^- +(.*)$")
+      if(NOT item STREQUAL "")
+        list(APPEND items "${item}")
+      endif()
+      set(item "${CMAKE_MATCH_1}")
+    elseif(version AND line MATCHES "^ +(.*)$" AND NOT item STREQUAL "")
+      string(APPEND item " ${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  if(NOT item STREQUAL "")
+    list(APPEND items "${item}")
+  endif()
+  if(NOT version STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR "${news}: the newest entry is \"${version}\", not version ${PROJECT_VERSION}")
+  endif()
+  if(NOT items)
+    message(FATAL_ERROR "${news}: the entry of ${PROJECT_VERSION} has no item")
+  endif()
+  set(${out} "${items}" PARENT_SCOPE)
+endfunction()
+
+# An item wrapped to WIDTH columns, its further lines after INDENT, its
+# semicolons back.
+function(console_news_text out item width indent)
+  console_wrap(wrapped "${item}" ${width})
+  string(REPLACE "\n" "\n${indent}" wrapped "${wrapped}")
+  string(ASCII 31 unit)
+  string(REPLACE "${unit}" ";" wrapped "${wrapped}")
+  set(${out} "${wrapped}" PARENT_SCOPE)
+endfunction()
+
+# Debian's form: one entry, distribution unstable.
+function(console_debian_changelog news output)
+  console_news_items(${news} items)
+  set(text "${CPACK_PACKAGE_NAME} (${PROJECT_VERSION}) unstable; urgency=medium\n\n")
+  foreach(item IN LISTS items)
+    console_news_text(wrapped "${item}" 74 "    ")
+    string(APPEND text "  * ${wrapped}\n")
+  endforeach()
+  string(APPEND text "\n -- ${CONSOLE_MAINTAINER}  ${CONSOLE_BUILD_DATE_RFC2822}\n")
+  file(CONFIGURE OUTPUT ${output} CONTENT "${text}" @ONLY)
+endfunction()
+
+# RPM's %changelog: "* Day Mon DD YYYY Name <address> - version-release".
+function(console_rpm_changelog news output)
+  console_news_items(${news} items)
+  set(saved "$ENV{SOURCE_DATE_EPOCH}")
+  set(ENV{SOURCE_DATE_EPOCH} ${CONSOLE_SOURCE_DATE_EPOCH})
+  string(TIMESTAMP date "%a %b %d %Y" UTC)
+  set(ENV{SOURCE_DATE_EPOCH} "${saved}")
+  set(text "* ${date} ${CONSOLE_MAINTAINER} - ${PROJECT_VERSION}-1\n")
+  foreach(item IN LISTS items)
+    console_news_text(wrapped "${item}" 76 "  ")
+    string(APPEND text "- ${wrapped}\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${output} CONTENT "${text}" @ONLY)
+endfunction()
