@@ -13,7 +13,8 @@
 // first <script> from the page's own origin, served by the front, with the
 // scripts of evaluateOnNewDocument. A same-origin script, it is allowed by
 // the site's policy (script-src 'self'), and a classic script in the head,
-// it runs before the page's module scripts.
+// it runs before the page's module scripts. A document that a service worker
+// answers from its cache does not pass the front, and gets no such script.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -106,8 +107,11 @@ async function front({ trapPort, scripts, seen }) {
     delete headers['if-none-match'];
     delete headers['if-modified-since'];
     const onward = http.request({ host: url.hostname, port: url.port || 80, method: request.method, path: url.pathname + url.search, headers }, (answer) => {
+      // A document the browser navigates to, not a page's fetch of one (a
+      // service worker's cache, say), gets the script.
       const type = answer.headers['content-type'] ?? '';
-      if (!type.startsWith('text/html')) {
+      const navigation = ['document', 'iframe'].includes(request.headers['sec-fetch-dest']);
+      if (!type.startsWith('text/html') || !navigation) {
         response.writeHead(answer.statusCode, answer.headers);
         answer.pipe(response);
         return;
@@ -335,13 +339,30 @@ class Page {
 //   null for the driver's own choice; proxyPort: the test's trap.
 export async function launchWebKit({ driver, browserBinary, proxyPort }) {
   const port = await freePort();
+  // A home of its own: a fresh profile (the browser's data and cache under
+  // XDG_DATA_HOME and XDG_CACHE_HOME), and a GTK style that lets the window
+  // around the page shrink, so that a viewport can be as narrow as a phone's
+  // (MiniBrowser's toolbar holds it at 447 pixels or more otherwise). The
+  // style is GTK's, for the browser's own widgets; the page's are WebKit's.
   const log = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-webkit-'));
+  fs.mkdirSync(path.join(log, 'config', 'gtk-3.0'), { recursive: true });
+  fs.writeFileSync(
+    path.join(log, 'config', 'gtk-3.0', 'gtk.css'),
+    '* { font-size: 1px; min-width: 0; min-height: 0; padding: 0; margin: 0; border-width: 0; }\n',
+  );
   const errors = fs.openSync(path.join(log, 'driver.log'), 'w');
   // A process group of its own, so that Xvfb goes with the driver.
   const child = spawn('xvfb-run', ['-a', '-s', '-screen 0 2560x1600x24', driver, `--port=${port}`], {
     detached: true,
     stdio: ['ignore', errors, errors],
-    env: { ...process.env, NO_AT_BRIDGE: '1' },
+    env: {
+      ...process.env,
+      // No accessibility bus to reach: there is no desktop session.
+      NO_AT_BRIDGE: '1',
+      XDG_CONFIG_HOME: path.join(log, 'config'),
+      XDG_DATA_HOME: path.join(log, 'data'),
+      XDG_CACHE_HOME: path.join(log, 'cache'),
+    },
   });
   const stopDriver = () => {
     try {
