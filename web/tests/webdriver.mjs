@@ -146,7 +146,21 @@ async function front({ trapPort, scripts, seen }) {
     socket.on('error', () => onward.destroy());
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { port: server.address().port, close: () => new Promise((resolve) => server.close(resolve)) };
+  const tunnels = new Set();
+  server.on('connect', (request, socket) => {
+    tunnels.add(socket);
+    socket.on('close', () => tunnels.delete(socket));
+  });
+  return {
+    port: server.address().port,
+    // Without waiting for the browser's idle connections.
+    close: () =>
+      new Promise((resolve) => {
+        server.close(resolve);
+        server.closeAllConnections();
+        for (const socket of tunnels) socket.destroy();
+      }),
+  };
 }
 
 // A WebDriver session over HTTP.
@@ -407,10 +421,13 @@ export async function launchWebKit({ driver, browserBinary, proxyPort }) {
   browser.session = session;
   browser.spare = await session.send('GET', '/window');
   browser.active = browser.spare;
+  // The driver, its browser and Xvfb go with this process in any case.
+  process.once('exit', stopDriver);
   browser.stop = async () => {
-    await session.send('DELETE', '').catch(() => {});
-    await proxy.close();
+    await Promise.race([session.send('DELETE', '').catch(() => {}), sleep(5000)]);
     stopDriver();
+    process.off('exit', stopDriver);
+    await proxy.close();
     fs.rmSync(log, { recursive: true, force: true });
   };
   return browser;
