@@ -189,7 +189,8 @@ async function start(module, shim) {
     return;
   }
   const imports = { ...shim.wasiImport };
-  const suspends = readsFrom(module) && typeof WebAssembly.Suspending === 'function';
+  const suspends =
+    readsFrom(module) && typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
   if (!suspends) {
     // Only a file, or input already there: nothing can wait here.
     imports.fd_read = (fd, iovs, count, done) => {
