@@ -8,7 +8,7 @@
  * head, point, tail and line break go out in one writev. Timed against
  * pointedit.wasm by bench/pointedit-wasi.
  *
- *   clang-14 --target=wasm32-wasi --sysroot=/usr -O2 -msimd128 -c bench/pointedit-floor-wasi.c -o floor.o
+ *   clang-14 --target=wasm32-wasi --sysroot=/usr -O2 -msimd128 -I. -c bench/pointedit-floor-wasi.c -o floor.o
  *   clang-14 --target=wasm32-wasi --sysroot=/usr -Wl,--strip-all -O0 floor.o -o floor.wasm
  *
  * (compiled and linked apart, as the wasi build does: the link's -O0 runs no
@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
+
+#include "bench/floor-write.h"
 #include <wasm_simd128.h>
 
 #define CHUNK ((size_t)256 << 10)
@@ -89,22 +91,6 @@ static void plus_for_three(char* p, size_t n) {
     for (int k = 0; k < 4; ++k) wasm_v128_store(p + i + 16 * k, wasm_v128_bitselect(plus, v[k], wasm_i8x16_eq(v[k], three)));
   }
   for (; i < n; ++i) p[i] = p[i] == '3' ? '+' : p[i];
-}
-
-static void write_all(struct iovec* parts, int count) {
-  while (count > 0) {
-    ssize_t done = writev(1, parts, count);
-    if (done < 0) _exit(1);
-    while (count > 0 && (size_t)done >= parts->iov_len) {
-      done -= (ssize_t)parts->iov_len;
-      ++parts;
-      --count;
-    }
-    if (count > 0) {
-      parts->iov_base = (char*)parts->iov_base + done;
-      parts->iov_len -= (size_t)done;
-    }
-  }
 }
 
 int main(void) {

@@ -19,6 +19,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "bench/floor-write.h"
+
 #include "common/config.hpp"
 #if RT_HAVE_SSSE3_BUILD
 #include <tmmintrin.h>
@@ -79,22 +81,6 @@ static size_t drop_commas(char* p, size_t n) {
   if (__builtin_cpu_supports("ssse3")) return drop_commas_ssse3(p, n);
 #endif
   return drop_commas_scalar(p, n, 0, 0);
-}
-
-static void write_all(struct iovec* parts, int count) {
-  while (count > 0) {
-    ssize_t done = writev(1, parts, count);
-    if (done < 0) _exit(1);
-    while (count > 0 && (size_t)done >= parts->iov_len) {
-      done -= (ssize_t)parts->iov_len;
-      ++parts;
-      --count;
-    }
-    if (count > 0) {
-      parts->iov_base = (char*)parts->iov_base + done;
-      parts->iov_len -= (size_t)done;
-    }
-  }
 }
 
 int main(void) {

@@ -34,7 +34,7 @@ try {
   const floor = path.join(work, 'floor.wasm');
   const object = path.join(work, 'floor.o');
   const target = ['--target=wasm32-wasi', '--sysroot=/usr'];
-  execFileSync('clang-14', [...target, '-O2', '-msimd128', '-Wall', '-Wextra', '-Werror', '-c',
+  execFileSync('clang-14', [...target, '-O2', '-msimd128', '-Wall', '-Wextra', '-Werror', '-I', here, '-c',
     path.join(here, 'bench/pointedit-floor-wasi.c'), '-o', object]);
   execFileSync('clang-14', [...target, '-Wl,--strip-all', '-O0', object, '-o', floor]);
 
