@@ -2,7 +2,10 @@
 //
 // - serve(): the site, as any static server gives it: the files with their
 //   content types and no other headers. `extra` maps further paths of the
-//   site to files elsewhere (a test's own programs).
+//   site to files elsewhere (a test's own programs); `types` maps file
+//   endings to content types in place of the usual ones (a server that
+//   sends .mjs files as text/plain). Its close() drops every connection,
+//   so that the site is gone for a page that has it open.
 // - trap(): the browsers' proxy for every other host. What reaches it is
 //   recorded, with the page that asked where the request names one (its
 //   Referer or Origin), and answered with 403. The browsers' own background
@@ -19,6 +22,8 @@ const TYPES = {
   '.css': 'text/css',
   '.wasm': 'application/wasm',
   '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.json': 'application/json',
   '.txt': 'text/plain',
 };
 
@@ -29,7 +34,8 @@ function listen(server) {
   });
 }
 
-export async function serve(root, extra = {}) {
+export async function serve(root, extra = {}, { types = {} } = {}) {
+  const typeOf = { ...TYPES, ...types };
   const requests = [];
   const server = http.createServer((request, response) => {
     requests.push(request.url);
@@ -44,12 +50,16 @@ export async function serve(root, extra = {}) {
         response.writeHead(404).end();
         return;
       }
-      response.writeHead(200, { 'content-type': TYPES[path.extname(file)] ?? 'application/octet-stream' });
+      response.writeHead(200, { 'content-type': typeOf[path.extname(file)] ?? 'application/octet-stream' });
       response.end(data);
     });
   });
   const port = await listen(server);
-  return { origin: `http://127.0.0.1:${port}`, requests, close: () => server.close() };
+  const close = () => {
+    server.close();
+    server.closeAllConnections();
+  };
+  return { origin: `http://127.0.0.1:${port}`, requests, close };
 }
 
 export async function trap() {
