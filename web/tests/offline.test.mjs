@@ -145,6 +145,9 @@ test('after the first visit the site opens and runs kopecks with its server gone
     const { name, files } = built();
     assert.deepEqual(await controlled(page), [`console-exercises-${name}`]);
     assert.deepEqual(await cached(page, `console-exercises-${name}`), [...files].sort());
+    // The worker asked the site for its own script and the files it keeps,
+    // and for nothing else.
+    assert.deepEqual([...new Set(site.worker)].sort(), ['/service-worker.js', ...files.map((file) => `/${file}`)].sort());
 
     site.close();
     // Gone: what the site never had in its cache cannot be fetched.
