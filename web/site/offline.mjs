@@ -3,8 +3,11 @@
 // scripts sent with a wrong type), with the command that serves the site:
 // once the scripts run, it is taken away. And the site's service worker
 // (service-worker.js, written by the build) keeps the site for use with
-// the network gone; it is registered once the page has loaded, so that its
-// first filling of the cache does not compete with the page's start.
+// the network gone. It is registered a while after the page has loaded:
+// its first filling of the cache, begun at once, held the first run's
+// start back by half on two cores.
+const AFTER_LOAD_MS = 2000;
+
 export function keepOffline() {
   document.getElementById('unserved')?.remove();
   if (!('serviceWorker' in navigator)) return;
@@ -14,6 +17,7 @@ export function keepOffline() {
       // while it is served.
     });
   };
-  if (document.readyState === 'complete') register();
-  else window.addEventListener('load', register, { once: true });
+  const later = () => setTimeout(register, AFTER_LOAD_MS);
+  if (document.readyState === 'complete') later();
+  else window.addEventListener('load', later, { once: true });
 }

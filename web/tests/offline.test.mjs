@@ -305,9 +305,10 @@ test('start-up: the worker slows neither the first visit nor a later one', async
     for (const visitKind of ['first', 'later']) figures[`${kind}, ${visitKind}`] = Number(median(times[kind][visitKind]).toFixed(1));
   }
   console.log(`${BROWSER}, kopecks to its caption, medians of ${ROUNDS} rounds in ms: ${JSON.stringify(figures)}`);
-  // A fault, such as the worker's filling of the cache held in front of the
-  // page's own start, doubles the figure; the noise of a loaded machine
-  // does not.
-  assert.ok(figures['worker, first'] <= 2 * figures['none, first'], JSON.stringify(figures));
-  assert.ok(figures['worker, later'] <= 2 * figures['none, later'], JSON.stringify(figures));
+  // The worker's filling of the cache begun as the page loads held the
+  // first visit back by half on two cores (1.54 times); the noise of a
+  // loaded machine stays within 1.2.
+  const LIMIT = 1.35;
+  assert.ok(figures['worker, first'] <= LIMIT * figures['none, first'], JSON.stringify(figures));
+  assert.ok(figures['worker, later'] <= LIMIT * figures['none, later'], JSON.stringify(figures));
 });
