@@ -60,6 +60,14 @@ const shown = (page) =>
     };
   });
 
+async function until(what, page, check, timeout = 20_000) {
+  const end = Date.now() + timeout;
+  while (!(await page.evaluate(check))) {
+    if (Date.now() > end) assert.fail(`${what}: not after ${timeout} ms`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
 async function wordShown(page) {
   const end = Date.now() + 10_000;
   for (;;) {
@@ -134,7 +142,7 @@ test('served, the page never shows that word, not even before its scripts run', 
       observer.observe(document, { childList: true, subtree: true });
     });
     await page.goto(`${site.origin}/index.html`);
-    await page.waitForFunction(() => document.getElementById('unserved') === null);
+    await until('the word taken away', page, () => document.getElementById('unserved') === null);
     assert.ok(['hidden', 'taken away before a frame'].includes(await page.evaluate(() => window.__wordAtFirst)));
     // Past the moment it would show.
     await new Promise((resolve) => setTimeout(resolve, 1500));
@@ -161,9 +169,8 @@ test(`"${COMMAND}", run in the site's folder, serves a page that runs the progra
       server.once('exit', (status) => reject(new Error(`${COMMAND} ended with ${status}: ${out}`)));
     });
     await page.goto(`http://127.0.0.1:${port}/index.html#kopecks`);
-    await page.waitForFunction(
-      () => document.querySelector('.xterm-rows')?.textContent.replace(/\u00a0/g, ' ').includes('Vvedite N:'),
-      { timeout: 20_000 },
+    await until('kopecks\'s caption', page, () =>
+      Boolean(document.querySelector('.xterm-rows')?.textContent.replace(/\u00a0/g, ' ').includes('Vvedite N:')),
     );
     assert.equal((await shown(page)).word, null);
   } finally {
