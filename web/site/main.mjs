@@ -9,6 +9,7 @@
 // SHOWN_AT_MOST bytes of a run and says so when there were more.
 import { LineEditor } from './console-input.mjs';
 import { keepOffline } from './offline.mjs';
+import { programModule } from './engine.mjs';
 
 const COLUMNS = 80;
 const ROWS = 25;
@@ -55,19 +56,11 @@ async function openTerminal() {
   return term;
 }
 
-// The compiled module of a program, fetched and compiled once a page.
+// The compiled module of a program, fetched and compiled once a page: the
+// one this browser runs (engine.mjs).
 const modules = new Map();
 function compiled(name) {
-  if (!modules.has(name)) {
-    const url = new URL(`programs/${name}.wasm`, document.baseURI);
-    modules.set(
-      name,
-      fetch(url).then(async (response) => {
-        if (!response.ok) throw new Error(`there is no program ${name} here (${response.status})`);
-        return WebAssembly.compile(await response.arrayBuffer());
-      }),
-    );
-  }
+  if (!modules.has(name)) modules.set(name, programModule(name, document.baseURI));
   return modules.get(name);
 }
 
@@ -187,18 +180,8 @@ class Run {
 
 let current = null;
 
-// JSPI: without it a program cannot wait for the user's answer.
-const canWait = typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
-
 function startRun(name, file = null) {
   current?.stop();
-  if (!canWait) {
-    current = null;
-    $('status').textContent =
-      'This browser cannot let a WebAssembly program wait for input (JSPI, WebAssembly.Suspending): ' +
-      'the programs run in current Chromium, Chrome, Edge and Firefox.';
-    return;
-  }
   const run = new Run(name, file);
   current = run;
   const source = file ? `with the answers of ${file.name} (${plural(file.size, 'byte')})` : 'at the console';

@@ -39,22 +39,35 @@ function built() {
   return { name, files, version: name.slice(0, name.lastIndexOf('-')) };
 }
 
+// "Save output": the blob the link offers kept instead of downloaded.
+function keepSaved() {
+  if (window.__saved !== undefined) return;
+  const state = { saved: null, blobs: new Map() };
+  window.__saved = state;
+  const createObjectURL = URL.createObjectURL;
+  URL.createObjectURL = (object) => {
+    const url = createObjectURL.call(URL, object);
+    state.blobs.set(url, object);
+    return url;
+  };
+  const click = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function () {
+    if (!this.download) return click.call(this);
+    state.saved = { name: this.download, blob: state.blobs.get(this.href) };
+  };
+}
+
+// WebKit's driver gives its pages their scripts on the way from the network
+// (webdriver.mjs): a page the service worker answers from its cache gets
+// none. There, a later visit's caption is not timed, and "Save output" is
+// watched from the moment the test asks for it.
+const TIMES_CACHED_PAGES = BROWSER !== 'webkit';
+
 async function newPage() {
   const page = await browser.newPage();
   await page.evaluateOnNewDocument((caption) => {
-    const state = { saved: null, blobs: new Map(), captionAt: null };
+    const state = { captionAt: null };
     window.__test = state;
-    const createObjectURL = URL.createObjectURL;
-    URL.createObjectURL = (object) => {
-      const url = createObjectURL.call(URL, object);
-      state.blobs.set(url, object);
-      return url;
-    };
-    const click = HTMLAnchorElement.prototype.click;
-    HTMLAnchorElement.prototype.click = function () {
-      if (!this.download) return click.call(this);
-      state.saved = { name: this.download, blob: state.blobs.get(this.href) };
-    };
     const observer = new MutationObserver(() => {
       const rows = document.querySelector('.xterm-rows');
       if (rows !== null && rows.textContent.replace(/\u00a0/g, ' ').includes(caption)) {
@@ -104,9 +117,10 @@ const cached = (page, name) =>
 
 // The bytes "Save output" offers.
 async function saved(page) {
+  await page.evaluate(keepSaved);
   await page.click('#save');
   const base64 = await page.evaluate(async () => {
-    const bytes = new Uint8Array(await window.__test.saved.blob.arrayBuffer());
+    const bytes = new Uint8Array(await window.__saved.saved.blob.arrayBuffer());
     let text = '';
     for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
     return btoa(text);
@@ -290,10 +304,12 @@ test('start-up: the worker slows neither the first visit nor a later one', async
         if (kind === 'worker') await controlled(first.page);
         else await pause(300);
         await first.page.close();
-        const later = await visit(site.origin);
-        times[kind].later.push(later.at);
-        if (kind === 'worker') assert.equal(await later.page.evaluate(() => navigator.serviceWorker.controller !== null), true);
-        await later.page.close();
+        if (TIMES_CACHED_PAGES) {
+          const later = await visit(site.origin);
+          times[kind].later.push(later.at);
+          if (kind === 'worker') assert.equal(await later.page.evaluate(() => navigator.serviceWorker.controller !== null), true);
+          await later.page.close();
+        }
       } finally {
         site.close();
       }
@@ -302,7 +318,9 @@ test('start-up: the worker slows neither the first visit nor a later one', async
   const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
   const figures = {};
   for (const kind of ['worker', 'none']) {
-    for (const visitKind of ['first', 'later']) figures[`${kind}, ${visitKind}`] = Number(median(times[kind][visitKind]).toFixed(1));
+    for (const visitKind of TIMES_CACHED_PAGES ? ['first', 'later'] : ['first']) {
+      figures[`${kind}, ${visitKind}`] = Number(median(times[kind][visitKind]).toFixed(1));
+    }
   }
   console.log(`${BROWSER}, kopecks to its caption, medians of ${ROUNDS} rounds in ms: ${JSON.stringify(figures)}`);
   // The worker's filling of the cache begun as the page loads held the
@@ -310,5 +328,5 @@ test('start-up: the worker slows neither the first visit nor a later one', async
   // machine loaded by other builds reached 1.28 (firefox, a later visit).
   const LIMIT = 1.5;
   assert.ok(figures['worker, first'] <= LIMIT * figures['none, first'], JSON.stringify(figures));
-  assert.ok(figures['worker, later'] <= LIMIT * figures['none, later'], JSON.stringify(figures));
+  if (TIMES_CACHED_PAGES) assert.ok(figures['worker, later'] <= LIMIT * figures['none, later'], JSON.stringify(figures));
 });
