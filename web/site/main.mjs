@@ -8,6 +8,7 @@
 // byte the program writes for "Save output"; the terminal shows at most
 // SHOWN_AT_MOST bytes of a run and says so when there were more.
 import { LineEditor } from './console-input.mjs';
+import { keepOffline } from './offline.mjs';
 import { programModule } from './engine.mjs';
 
 const COLUMNS = 80;
@@ -222,3 +223,4 @@ $('file').addEventListener('change', (event) => {
 $('save').addEventListener('click', () => current?.save());
 window.addEventListener('hashchange', route);
 route();
+keepOffline();

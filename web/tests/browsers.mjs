@@ -13,12 +13,27 @@
 // focus, $(selector) and its uploadFile(path), setViewport({width, height,
 // deviceScaleFactor}) (WebKit sizes the viewport in CSS pixels and keeps
 // its own scale factor), screenshot({path}) and close(); and on('request').
-import puppeteer from 'puppeteer-core';
+import puppeteer, { Connection } from 'puppeteer-core';
 import { launchWebKit } from './webdriver.mjs';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
+
+// puppeteer-core 23 numbers the messages of each DevTools session from 1,
+// and takes an error that comes without a session for one of the browser's
+// own: a message to a session that has just ended (a page's service worker,
+// detached as the page closes) is answered that way, and failed whichever
+// request of the browser's own had the same number (opening a page). Such
+// an error is never the answer to one of those: it is dropped.
+const onMessage = Connection.prototype.onMessage;
+Connection.prototype.onMessage = function (message) {
+  if (message.includes('Session with given id not found')) {
+    const object = JSON.parse(message);
+    if (object.sessionId === undefined && object.error?.code === -32001) return undefined;
+  }
+  return onMessage.call(this, message);
+};
 
 // The browser's program: WEB_BROWSER_PATH, or the usual names on PATH.
 export function browserPath(name) {

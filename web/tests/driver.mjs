@@ -98,6 +98,15 @@ export async function newPage({ withoutJspi = WITHOUT_JSPI } = {}) {
     worker.client.on('Network.requestWillBeSent', ({ request }) => observed.add(request.url));
     await worker.client.send('Network.enable').catch(() => {});
   });
+  // WebKit's pages get their scripts on the way from the network
+  // (webdriver.mjs), which a page from the site's service worker's cache
+  // does not take: there the pages register no worker (offline.test.mjs
+  // tests it in every engine).
+  if (BROWSER === 'webkit') {
+    await fresh.evaluateOnNewDocument(() => {
+      delete Navigator.prototype.serviceWorker;
+    });
+  }
   if (withoutJspi) {
     await fresh.evaluateOnNewDocument(() => {
       delete WebAssembly.Suspending;

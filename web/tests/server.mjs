@@ -2,7 +2,12 @@
 //
 // - serve(): the site, as any static server gives it: the files with their
 //   content types and no other headers. `extra` maps further paths of the
-//   site to files elsewhere (a test's own programs).
+//   site to files elsewhere (a test's own programs); `types` maps file
+//   endings to content types in place of the usual ones (a server that
+//   sends .mjs files as text/plain). Its close() drops every connection,
+//   so that the site is gone for a page that has it open. It records the
+//   requests of the pages in `requests`, those of the site's service worker
+//   in `worker`.
 // - trap(): the browsers' proxy for every other host. What reaches it is
 //   recorded, with the page that asked where the request names one (its
 //   Referer or Origin), and answered with 403. The browsers' own background
@@ -19,6 +24,8 @@ const TYPES = {
   '.css': 'text/css',
   '.wasm': 'application/wasm',
   '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.json': 'application/json',
   '.txt': 'text/plain',
 };
 
@@ -29,10 +36,17 @@ function listen(server) {
   });
 }
 
-export async function serve(root, extra = {}) {
+export async function serve(root, extra = {}, { types = {} } = {}) {
+  const typeOf = { ...TYPES, ...types };
   const requests = [];
+  const worker = [];
   const server = http.createServer((request, response) => {
-    requests.push(request.url);
+    // The site's service worker fetches its own script (a request that says
+    // so) and fills its cache itself (requests it is the referrer of): those
+    // are not a page's, and the browsers report them apart from the pages'.
+    const byWorker =
+      request.headers['service-worker'] === 'script' || /\/service-worker\.js$/.test(request.headers.referer ?? '');
+    (byWorker ? worker : requests).push(request.url);
     const pathname = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     const file = extra[pathname] ?? path.join(path.resolve(root), path.normalize(pathname === '/' ? '/index.html' : pathname));
     if (!(pathname in extra) && !file.startsWith(path.resolve(root) + path.sep)) {
@@ -44,12 +58,16 @@ export async function serve(root, extra = {}) {
         response.writeHead(404).end();
         return;
       }
-      response.writeHead(200, { 'content-type': TYPES[path.extname(file)] ?? 'application/octet-stream' });
+      response.writeHead(200, { 'content-type': typeOf[path.extname(file)] ?? 'application/octet-stream' });
       response.end(data);
     });
   });
   const port = await listen(server);
-  return { origin: `http://127.0.0.1:${port}`, requests, close: () => server.close() };
+  const close = () => {
+    server.close();
+    server.closeAllConnections();
+  };
+  return { origin: `http://127.0.0.1:${port}`, requests, worker, close };
 }
 
 export async function trap() {
@@ -60,6 +78,8 @@ export async function trap() {
   });
   server.on('connect', (request, socket) => {
     requests.push({ request: `CONNECT ${request.url}`, from: null });
+    // The browser may drop the connection first.
+    socket.on('error', () => {});
     socket.end('HTTP/1.1 403 Forbidden\r\n\r\n');
   });
   const port = await listen(server);

@@ -1,0 +1,332 @@
+// The site kept by its service worker, in every engine: the first visit
+// fills the cache of the release, the site then opens and runs kopecks with
+// its server gone, and a new release's cache replaces the old one. Also
+// the web app manifest and its icons, which make the site installable, and
+// the start-up time of a first and a later visit with and without the
+// worker. "Offline" is the test's web server closed, which every engine
+// meets the same way.
+//
+// Environment: WEB_BROWSER (chromium or firefox), WEB_BROWSER_PATH,
+// WEB_SITE (the built site), WEB_NATIVE (the programs built for this
+// machine).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { launch } from './browsers.mjs';
+import { serve, trap } from './server.mjs';
+import { release, writeWorker } from '../build-tools/offline.mjs';
+
+const BROWSER = process.env.WEB_BROWSER ?? 'chromium';
+const SITE = process.env.WEB_SITE;
+const NATIVE = process.env.WEB_NATIVE;
+const HERE = path.dirname(new URL(import.meta.url).pathname);
+const TEMPLATE = path.join(HERE, '..', 'site', 'service-worker.in.js');
+const CAPTION = 'Vvedite N:';
+const ROUNDS = Number(process.env.WEB_OFFLINE_ROUNDS ?? 5);
+
+let proxy;
+let browser;
+let scratch;
+
+// The release the built worker names, and its files.
+function built() {
+  const source = fs.readFileSync(path.join(SITE, 'service-worker.js'), 'utf8');
+  const name = /const RELEASE = '([^']+)';/.exec(source)[1];
+  const files = [...source.slice(source.indexOf('const FILES = [')).split('];')[0].matchAll(/'([^']+)'/g)].map((m) => m[1]);
+  return { name, files, version: name.slice(0, name.lastIndexOf('-')) };
+}
+
+// "Save output": the blob the link offers kept instead of downloaded.
+function keepSaved() {
+  if (window.__saved !== undefined) return;
+  const state = { saved: null, blobs: new Map() };
+  window.__saved = state;
+  const createObjectURL = URL.createObjectURL;
+  URL.createObjectURL = (object) => {
+    const url = createObjectURL.call(URL, object);
+    state.blobs.set(url, object);
+    return url;
+  };
+  const click = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function () {
+    if (!this.download) return click.call(this);
+    state.saved = { name: this.download, blob: state.blobs.get(this.href) };
+  };
+}
+
+// WebKit's driver gives its pages their scripts on the way from the network
+// (webdriver.mjs): a page the service worker answers from its cache gets
+// none. There, a later visit's caption is not timed, and "Save output" is
+// watched from the moment the test asks for it.
+const TIMES_CACHED_PAGES = BROWSER !== 'webkit';
+
+async function newPage() {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument((caption) => {
+    const state = { captionAt: null };
+    window.__test = state;
+    const observer = new MutationObserver(() => {
+      const rows = document.querySelector('.xterm-rows');
+      if (rows !== null && rows.textContent.replace(/\u00a0/g, ' ').includes(caption)) {
+        state.captionAt = performance.now();
+        observer.disconnect();
+      }
+    });
+    observer.observe(document, { subtree: true, childList: true, characterData: true });
+  }, CAPTION);
+  return page;
+}
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function until(what, check, timeout = 20_000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) assert.fail(`${what}: not after ${timeout} ms`);
+    await pause(50);
+  }
+}
+
+const screen = (page) =>
+  page.evaluate(() => Array.from(document.querySelectorAll('.xterm-rows > div'), (row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()).join('\n'));
+
+const captioned = (page) => until('the caption', async () => (await screen(page)).startsWith(CAPTION));
+
+// The page's service worker active and in control, and the caches there are.
+async function controlled(page) {
+  await until('a service worker in control of the page', () =>
+    page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      return registration?.active?.state === 'activated' && navigator.serviceWorker.controller !== null;
+    }),
+  );
+  return page.evaluate(() => caches.keys());
+}
+
+// What the cache of the given name holds, as paths of the site.
+const cached = (page, name) =>
+  page.evaluate(async (cacheName) => {
+    const cache = await caches.open(cacheName);
+    return (await cache.keys()).map((request) => new URL(request.url).pathname.slice(1)).sort();
+  }, name);
+
+// The bytes "Save output" offers.
+async function saved(page) {
+  await page.evaluate(keepSaved);
+  await page.click('#save');
+  const base64 = await page.evaluate(async () => {
+    const bytes = new Uint8Array(await window.__saved.saved.blob.arrayBuffer());
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+before(async () => {
+  assert.ok(SITE && NATIVE, 'WEB_SITE and WEB_NATIVE name the site and the programs');
+  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-offline-'));
+  proxy = await trap();
+  browser = await launch(BROWSER, { proxyPort: proxy.port });
+});
+
+after(async () => {
+  await browser?.close();
+  proxy?.close();
+  if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
+});
+
+test('the built worker keeps every file of the site that a page loads, under the release of those files', () => {
+  const { name, files, version } = built();
+  assert.deepEqual({ name, files }, release(SITE, version));
+  for (const file of ['index.html', 'main.mjs', 'offline.mjs', 'manifest.json', 'icon-192.png', 'vendor/xterm/xterm.mjs', 'programs/kopecks.wasm']) {
+    assert.ok(files.includes(file), `${file} is not kept`);
+  }
+  assert.ok(!files.includes('service-worker.js') && !files.includes('README.txt') && !files.some((file) => file.startsWith('notices/')));
+});
+
+test('after the first visit the site opens and runs kopecks with its server gone, byte for byte', async () => {
+  const site = await serve(SITE);
+  const page = await newPage();
+  try {
+    await page.goto(`${site.origin}/index.html#kopecks`);
+    await captioned(page);
+    const { name, files } = built();
+    assert.deepEqual(await controlled(page), [`console-exercises-${name}`]);
+    assert.deepEqual(await cached(page, `console-exercises-${name}`), [...files].sort());
+    // The worker asked the site for its own script and the files it keeps,
+    // and for nothing else.
+    assert.deepEqual([...new Set(site.worker)].sort(), ['/service-worker.js', ...files.map((file) => `/${file}`)].sort());
+
+    site.close();
+    // Gone: what the site never had in its cache cannot be fetched.
+    assert.equal(await page.evaluate(() => fetch('no-such-file').then(() => 'fetched', () => 'failed')), 'failed');
+    await page.reload();
+    await captioned(page);
+    await page.keyboard.type('12345');
+    await page.keyboard.press('Enter');
+    const reference = spawnSync(path.join(NATIVE, 'kopecks'), { input: '12345\r\n' });
+    const shown = await until('the end of the run', async () => {
+      const text = await page.evaluate(() => document.body.innerText);
+      return /exit status \d+/.test(text) && text;
+    });
+    assert.equal(Number(/exit status (\d+)/.exec(shown)[1]), reference.status);
+    assert.deepEqual(await saved(page), reference.stdout);
+    // The address of the site itself, and any other of its pages, open the
+    // page too.
+    await page.goto(`${site.origin}/`);
+    assert.ok(await page.evaluate(() => document.querySelector('#programs a[href="#kopecks"]') !== null));
+  } finally {
+    site.close();
+    await page.close();
+  }
+});
+
+test('a new release replaces the old one and deletes its cache, once no page of the old one is open', async () => {
+  const copy = path.join(scratch, 'site');
+  fs.cpSync(SITE, copy, { recursive: true });
+  const { version } = built();
+  const old = writeWorker(copy, TEMPLATE, version);
+  const site = await serve(copy);
+  let page = await newPage();
+  try {
+    await page.goto(`${site.origin}/index.html`);
+    assert.deepEqual(await controlled(page), [`console-exercises-${old.name}`]);
+
+    // The next release: a changed file, the worker written again.
+    fs.appendFileSync(path.join(copy, 'site.css'), '\n/* the next release */\n');
+    const next = writeWorker(copy, TEMPLATE, version);
+    assert.notEqual(next.name, old.name);
+    // The browser looks for a new worker at each visit; the test asks now.
+    // The new release is installed beside the old one, which still serves
+    // the open page.
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((registration) => registration.update()));
+    await until('the new release installed', () =>
+      page.evaluate(() => navigator.serviceWorker.getRegistration().then((registration) => registration.waiting !== null)),
+    );
+    assert.deepEqual((await page.evaluate(() => caches.keys())).sort(), [`console-exercises-${old.name}`, `console-exercises-${next.name}`].sort());
+    assert.ok(!(await page.evaluate(() => fetch('site.css').then((response) => response.text()))).includes('the next release'));
+
+    // No page of the old release open: the next visit has the new one.
+    await page.close();
+    page = await newPage();
+    await page.goto(`${site.origin}/index.html`);
+    await until('only the new release kept', async () => {
+      const names = await page.evaluate(() => caches.keys());
+      if (names.length === 1 && names[0] === `console-exercises-${next.name}`) return true;
+      await page.reload();
+      return false;
+    });
+    assert.ok((await page.evaluate(() => fetch('site.css').then((response) => response.text()))).includes('the next release'));
+    assert.deepEqual(await cached(page, `console-exercises-${next.name}`), [...next.files].sort());
+  } finally {
+    site.close();
+    await page.close();
+  }
+});
+
+test('the manifest names the site, its start and its icons, which are there in the sizes it says', async () => {
+  const site = await serve(SITE);
+  const page = await newPage();
+  try {
+    await page.goto(`${site.origin}/index.html`);
+    const found = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="manifest"]');
+      const manifest = await fetch(link.href).then((response) => response.json());
+      const icons = [];
+      for (const icon of manifest.icons) {
+        const url = new URL(icon.src, link.href);
+        const response = await fetch(url);
+        const image = new Image();
+        image.src = url;
+        await image.decode();
+        icons.push({ ...icon, status: response.status, contentType: response.headers.get('content-type'), width: image.naturalWidth, height: image.naturalHeight });
+      }
+      return { manifest, icons };
+    });
+    const { manifest, icons } = found;
+    assert.equal(manifest.name, 'Console exercises');
+    assert.equal(manifest.display, 'standalone');
+    assert.equal(manifest.start_url, 'index.html');
+    for (const icon of icons) {
+      assert.equal(icon.status, 200, icon.src);
+      assert.equal(icon.contentType, icon.type, icon.src);
+      if (icon.sizes !== 'any') assert.equal(`${icon.width}x${icon.height}`, icon.sizes, icon.src);
+    }
+    assert.deepEqual(icons.filter((icon) => icon.type === 'image/png').map((icon) => icon.sizes).sort(), ['192x192', '512x512']);
+  } finally {
+    site.close();
+    await page.close();
+  }
+});
+
+test('chromium finds the site installable', { skip: BROWSER !== 'chromium' && 'chromium only: its own report of installability (DevTools protocol)' }, async () => {
+  const site = await serve(SITE);
+  const page = await newPage();
+  try {
+    await page.goto(`${site.origin}/index.html`);
+    await controlled(page);
+    const session = await page.createCDPSession();
+    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    const { url, errors } = await session.send('Page.getAppManifest');
+    assert.equal(url, `${site.origin}/manifest.json`);
+    assert.deepEqual(errors, []);
+    await session.detach();
+  } finally {
+    site.close();
+    await page.close();
+  }
+});
+
+test('start-up: the worker slows neither the first visit nor a later one', async () => {
+  // Each round serves the site at a new address, as a first visit: once
+  // as built, once with no worker there (the page then registers none).
+  const times = { worker: { first: [], later: [] }, none: { first: [], later: [] } };
+  const visit = async (origin) => {
+    const page = await newPage();
+    await page.goto(`${origin}/index.html#kopecks`);
+    await captioned(page);
+    const at = await until('the caption time', () => page.evaluate(() => window.__test.captionAt));
+    return { page, at };
+  };
+  for (let round = 0; round < ROUNDS; round += 1) {
+    for (const kind of round % 2 === 0 ? ['worker', 'none'] : ['none', 'worker']) {
+      const site = await serve(SITE, kind === 'none' ? { '/service-worker.js': path.join(scratch, 'no-such-file') } : {});
+      try {
+        const first = await visit(site.origin);
+        times[kind].first.push(first.at);
+        if (kind === 'worker') await controlled(first.page);
+        else await pause(300);
+        await first.page.close();
+        if (TIMES_CACHED_PAGES) {
+          const later = await visit(site.origin);
+          times[kind].later.push(later.at);
+          if (kind === 'worker') assert.equal(await later.page.evaluate(() => navigator.serviceWorker.controller !== null), true);
+          await later.page.close();
+        }
+      } finally {
+        site.close();
+      }
+    }
+  }
+  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  const figures = {};
+  for (const kind of ['worker', 'none']) {
+    for (const visitKind of TIMES_CACHED_PAGES ? ['first', 'later'] : ['first']) {
+      figures[`${kind}, ${visitKind}`] = Number(median(times[kind][visitKind]).toFixed(1));
+    }
+  }
+  console.log(`${BROWSER}, kopecks to its caption, medians of ${ROUNDS} rounds in ms: ${JSON.stringify(figures)}`);
+  // The worker's filling of the cache begun as the page loads held the
+  // first visit back by half on two cores (1.54 times); the noise of a
+  // machine loaded by other builds reached 1.28 (firefox, a later visit).
+  const LIMIT = 1.5;
+  assert.ok(figures['worker, first'] <= LIMIT * figures['none, first'], JSON.stringify(figures));
+  if (TIMES_CACHED_PAGES) assert.ok(figures['worker, later'] <= LIMIT * figures['none, later'], JSON.stringify(figures));
+});
