@@ -29,6 +29,7 @@ const say = (text) => {
 
 // The screen, made once, on the first run: xterm.js is loaded only then.
 let screen = null;
+let screenOpened = null;
 function openScreen() {
   screen ??= Promise.all([import('./screen.mjs'), import('./keys.mjs')]).then(async ([{ Screen }, { attachKeys }]) => {
     const opened = await Screen.open($('terminal'));
@@ -37,6 +38,7 @@ function openScreen() {
       stop: () => current?.interrupt(),
       buttons: $('keys'),
     });
+    screenOpened = opened;
     return opened;
   });
   return screen;
@@ -76,12 +78,15 @@ async function startRun(name, file = null) {
     );
     return;
   }
-  let opened;
-  try {
-    opened = await openScreen();
-  } catch (error) {
-    say(`The terminal could not be opened: ${error?.message ?? error}`);
-    return;
+  // Once the screen is there, a run starts at once.
+  let opened = screenOpened;
+  if (opened === null) {
+    try {
+      opened = await openScreen();
+    } catch (error) {
+      say(`The terminal could not be opened: ${error?.message ?? error}`);
+      return;
+    }
   }
   if (ask !== asked) return;
   current = new Session({ name, file, screen: opened, transcript, say });

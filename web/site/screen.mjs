@@ -46,7 +46,11 @@ export class Screen {
     this.begin();
     this.hideRows();
     this.fit();
-    new ResizeObserver(() => this.fit()).observe(element.parentElement);
+    // The place changes with the window; the cells with the font, once the
+    // terminal has measured it.
+    const observer = new ResizeObserver(() => this.fit());
+    observer.observe(element.parentElement);
+    observer.observe(element.querySelector('.xterm-screen'));
   }
 
   // The rows, the cursor and the selection drawn are not for screen readers;
@@ -71,6 +75,8 @@ export class Screen {
     if (!(cell > 0) || !(usable > 0)) return;
     const columns = Math.max(FEWEST_COLUMNS, Math.min(MOST_COLUMNS, Math.floor(usable / cell)));
     if (columns !== this.term.cols) this.term.resize(columns, ROWS);
+    // The size, for whoever asks (the tests do).
+    this.element.dataset.columns = String(columns);
   }
 
   get columns() {
@@ -84,11 +90,10 @@ export class Screen {
     this.shown = 0;
     this.cut = false;
     this.column = 0; // whether the last line is open (0: at its start)
-    this.enqueue(() => {
-      this.term.reset();
-      // Backspace may go back over a soft line wrap (reverse wraparound).
-      this.term.write('\x1b[?45h');
-    });
+    // A soft reset, the cursor shown, the screen and its scrollback
+    // cleared, and Backspace allowed back over a soft line wrap (reverse
+    // wraparound). (xterm's own reset() keeps a little of every call.)
+    this.enqueue('\x1b[!p\x1b[?25h\x1b[H\x1b[2J\x1b[3J\x1b[?45h');
   }
 
   enqueue(item) {
