@@ -45,6 +45,13 @@ const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // "Save output" offers.
 async function newPage() {
   const fresh = await browser.newPage();
+  // Where the driver reports the browser's own console (puppeteer's engines
+  // do), its errors are kept too: those that no script of the page sees.
+  fresh.__console = [];
+  fresh.on?.('console', (message) => {
+    if (message.type() === 'error') fresh.__console.push(`console: ${message.text()}`);
+  });
+  fresh.on?.('pageerror', (error) => fresh.__console.push(`page: ${error.message ?? error}`));
   await fresh.evaluateOnNewDocument(() => {
     const state = { errors: [], workers: 0, started: 0, saved: null, blobs: new Map() };
     window.__page = state;
@@ -143,7 +150,7 @@ async function saved() {
 }
 
 async function errors() {
-  return page.evaluate(() => window.__page.errors);
+  return [...(await page.evaluate(() => window.__page.errors)), ...page.__console];
 }
 
 // Text given to the terminal as an input event would give it, not as keys.
