@@ -9,6 +9,7 @@
 // editing (console-input.mjs). The page compiles each module itself, so
 // that its Content-Security-Policy covers it, and hands it to the run.
 import { Session } from './session.mjs';
+import { programModule } from './engine.mjs';
 import { Transcript } from './transcript.mjs';
 
 const $ = (id) => document.getElementById(id);
@@ -44,26 +45,17 @@ function openScreen() {
   return screen;
 }
 
-// The compiled module of a program, fetched and compiled once a page.
+// The compiled module of a program, fetched and compiled once a page: the
+// one this browser runs (engine.mjs).
 const modules = new Map();
 function compiled(name) {
   if (!modules.has(name)) {
-    const url = new URL(`programs/${name}.wasm`, document.baseURI);
-    modules.set(
-      name,
-      fetch(url).then(async (response) => {
-        if (!response.ok) throw new Error(`there is no program ${name} here (${response.status})`);
-        return WebAssembly.compile(await response.arrayBuffer());
-      }),
-    );
+    modules.set(name, programModule(name, document.baseURI));
     // A failure is not kept: the next ask fetches again.
     modules.get(name).catch(() => modules.delete(name));
   }
   return modules.get(name);
 }
-
-// JSPI: without it a program cannot wait for the user's answer.
-const canWait = typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
 
 // The run that asked last is the one that starts.
 let asked = 0;
@@ -71,13 +63,6 @@ async function startRun(name, file = null) {
   current?.close();
   current = null;
   const ask = ++asked;
-  if (!canWait) {
-    say(
-      'This browser cannot let a WebAssembly program wait for input (JSPI, WebAssembly.Suspending): ' +
-        'the programs run in current Chromium, Chrome, Edge and Firefox.',
-    );
-    return;
-  }
   // Once the screen is there, a run starts at once.
   let opened = screenOpened;
   if (opened === null) {

@@ -1,9 +1,12 @@
 // One run of one program, in a worker of its own so that the page stays
 // responsive whatever the program computes. WASI comes from
 // browser_wasi_shim, with descriptors of this file's own for standard input
-// and output; a read that has to wait for the user suspends the program
-// through JSPI (WebAssembly.Suspending and WebAssembly.promising), and the
-// worker takes its messages meanwhile.
+// and output. A read that has to wait for the user suspends the program,
+// and the worker takes its messages meanwhile: through JSPI
+// (WebAssembly.Suspending and WebAssembly.promising), or, for a module that
+// the build transformed with Asyncify (engine.mjs chooses which module),
+// through its stack unwound out of fd_read and rewound once the line is
+// there (asyncify.mjs). A module that reads nothing just runs.
 //
 // From the page:
 //   {start: {module, name, file}}  a compiled WebAssembly.Module, the
@@ -20,6 +23,7 @@
 import WASI, { WASIProcExit } from './vendor/browser_wasi_shim/wasi.js';
 import { Fd } from './vendor/browser_wasi_shim/fd.js';
 import * as wasi from './vendor/browser_wasi_shim/wasi_defs.js';
+import { isAsyncified, runAsyncified } from './asyncify.mjs';
 
 // The status of a program that the engine stopped (a trap: an unreachable
 // instruction, a stack that overflowed), as a process that aborts gets it.
@@ -173,24 +177,42 @@ class FileInput extends Fd {
 
 let input = null;
 
+const readsFrom = (module) => WebAssembly.Module.imports(module).some(({ name }) => name === 'fd_read');
+
+// Runs the module's _start to its end, a read from the console waiting for
+// a line, or the end, without holding the worker.
+async function start(module, shim) {
+  const readNow = shim.wasiImport.fd_read;
+  const mustWait = (fd) => fd === 0 && input.waits?.();
+  if (isAsyncified(module)) {
+    await runAsyncified(module, shim, { mustWait, arrival: () => input.arrival() });
+    return;
+  }
+  const imports = { ...shim.wasiImport };
+  const suspends = readsFrom(module) && typeof WebAssembly.Suspending === 'function';
+  if (!suspends) {
+    // Only a file, or input already there: nothing can wait here.
+    imports.fd_read = (fd, iovs, count, done) => {
+      if (mustWait(fd)) throw new Error('this module cannot wait for input in this browser');
+      return readNow(fd, iovs, count, done);
+    };
+  } else {
+    imports.fd_read = new WebAssembly.Suspending((fd, iovs, count, done) =>
+      mustWait(fd) ? input.arrival().then(() => readNow(fd, iovs, count, done)) : readNow(fd, iovs, count, done),
+    );
+  }
+  const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: imports });
+  shim.inst = instance;
+  if (suspends) await WebAssembly.promising(instance.exports._start)();
+  else instance.exports._start();
+}
+
 async function run({ module, name, file }) {
   input = file ? new FileInput(file) : new ConsoleInput();
   const shim = new WASI([name], [], [input, new TerminalOutput('out'), new TerminalOutput('err')]);
-  const imports = { ...shim.wasiImport };
-  // A read from the console waits for a line, or the end, without holding
-  // the worker: the program is suspended until the page sends either.
-  const readNow = shim.wasiImport.fd_read;
-  imports.fd_read = new WebAssembly.Suspending((fd, iovs, count, done) => {
-    if (fd === 0 && input.waits?.()) {
-      return input.arrival().then(() => readNow(fd, iovs, count, done));
-    }
-    return readNow(fd, iovs, count, done);
-  });
   let status;
   try {
-    const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: imports });
-    shim.inst = instance;
-    await WebAssembly.promising(instance.exports._start)();
+    await start(module, shim);
     status = 0;
   } catch (error) {
     if (!(error instanceof WASIProcExit)) {

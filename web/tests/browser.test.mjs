@@ -1,13 +1,9 @@
 // The site in a real browser, as a user meets it: each program opened by its
 // link, answers typed, pasted or given from a file, compared byte for byte
 // with what the program built for this machine writes for the same answers
-// through a pipe.
+// through a pipe. The page driver and its environment: driver.mjs.
 //
-// Environment:
-//   WEB_BROWSER    chromium or firefox
-//   WEB_SITE       the built site
-//   WEB_NATIVE     the folder of the programs built for this machine
-//   WEB_FLOOR      a minimal WASI program: the floor of the start-up time
+// Environment, besides the driver's:
 //   WEB_STARTUP    where to write the start-up figures (JSON), if set
 //   WEB_LARGE_MIB  the size of the one-line file given to pointedit (256;
 //                  0 leaves that test out)
@@ -15,225 +11,25 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { createHash } from 'node:crypto';
-import { launch } from './browsers.mjs';
-import { serve, trap } from './server.mjs';
 import { screenRows } from './screen.mjs';
+import {
+  BROWSER, WITHOUT_JSPI, HERE, CAPTIONS, PROGRAMS, READS, ENTER,
+  site, proxy, scratch, browser, page, observed, violations, fromSite, elsewhere,
+  native, maskAddress, maskNumbers, rows, waitFor, ended, waitForEnd, closePage, openPage, open,
+  typeLine, ctrl, saved, consoleScreen, runFromFile, startBrowser, stopBrowser,
+} from './driver.mjs';
 
-const BROWSER = process.env.WEB_BROWSER ?? 'chromium';
-const SITE = process.env.WEB_SITE;
 const NATIVE = process.env.WEB_NATIVE;
-const FLOOR = process.env.WEB_FLOOR;
 const LARGE_MIB = Number(process.env.WEB_LARGE_MIB ?? 256);
-const HERE = path.dirname(new URL(import.meta.url).pathname);
 
-// The first thing each program writes, as the screen shows it.
-const CAPTIONS = {
-  ratiosum: 'Vvedite S:',
-  kopecks: 'Vvedite N:',
-  factorial: 'Vvedite X:',
-  pointedit: 'Vvedite posledovatelnost simvolov:',
-  bitdecode: 'Vvedite posledovatelnost 0 i 1 is 10 simvolov:',
-  matrixabc: 'Matrica A:',
-  rowminima: 'Ishodnaja matrica',
-  minpositive: 'Naimenshij pologitelnij element massiva raven',
-  floor: 'floor: ready',
-};
-const PROGRAMS = Object.keys(CAPTIONS).filter((name) => name !== 'floor');
-const READS = new Set(['ratiosum', 'kopecks', 'factorial', 'pointedit', 'bitdecode']);
-// The console's line end: Enter gives CR LF.
-const ENTER = '\r\n';
+before(startBrowser);
 
-let site;
-let proxy;
-// The test's files, removed at its end.
-let scratch;
-let browser;
-let page;
-
-// The requests that reached the trap from a page of the site.
-const fromSite = () => proxy.requests.filter(({ from }) => from?.startsWith(site.origin));
-// The URLs the pages asked for elsewhere than at the site.
-const elsewhere = () => [...observed].filter((url) => !url.startsWith(`${site.origin}/`) && !/^(blob|data):/.test(url));
-// Every URL that the pages and their workers asked for, as the browser
-// reports them.
-const observed = new Set();
-const violations = [];
-
-// What the program built for this machine writes for `input` through a pipe.
-function native(name, input) {
-  const run = spawnSync(path.join(NATIVE, name), { input, maxBuffer: 1 << 30 });
-  assert.equal(run.error, undefined, `${name}: ${run.error}`);
-  return { out: run.stdout, status: run.status };
-}
-
-// The report's address is the program's own: the same statement has another
-// address in another build.
-const maskAddress = (text) => text.replace(/(Runtime error +\d+ at )[0-9A-F]{8}/g, '$1########');
-// The random programs' numbers differ from run to run; their layout may not.
-const maskNumbers = (text) => text.replace(/-?\d+/g, '#');
-
-async function newPage() {
-  const fresh = await browser.newPage();
-  fresh.on('request', (request) => observed.add(request.url()));
-  // Chromium reports a worker's requests on the worker's own session;
-  // Firefox reports them as the page's.
-  fresh.on('workercreated', async (worker) => {
-    if (BROWSER !== 'chromium') return;
-    worker.client.on('Network.requestWillBeSent', ({ request }) => observed.add(request.url));
-    await worker.client.send('Network.enable').catch(() => {});
-  });
-  await fresh.evaluateOnNewDocument((captions) => {
-    const state = { violations: [], saved: null, blobs: new Map(), captionAt: null };
-    window.__test = state;
-    document.addEventListener('securitypolicyviolation', (event) => {
-      state.violations.push(`${event.effectiveDirective} ${event.blockedURI}`);
-    });
-    // "Save output": keep the blob the link offers instead of downloading it.
-    const createObjectURL = URL.createObjectURL;
-    URL.createObjectURL = (object) => {
-      const url = createObjectURL.call(URL, object);
-      state.blobs.set(url, object);
-      return url;
-    };
-    const click = HTMLAnchorElement.prototype.click;
-    HTMLAnchorElement.prototype.click = function () {
-      if (!this.download) return click.call(this);
-      state.saved = { name: this.download, blob: state.blobs.get(this.href) };
-    };
-    // The moment the program's caption is on the screen, from the opening of
-    // the link (performance.now() counts from the start of the navigation).
-    const caption = captions[decodeURIComponent(location.hash.slice(1))];
-    if (caption === undefined) return;
-    const observer = new MutationObserver(() => {
-      const rows = document.querySelector('.xterm-rows');
-      if (rows !== null && rows.textContent.replace(/\u00a0/g, ' ').includes(caption)) {
-        state.captionAt = performance.now();
-        observer.disconnect();
-      }
-    });
-    observer.observe(document, { subtree: true, childList: true, characterData: true });
-  }, CAPTIONS);
-  return fresh;
-}
-
-// The terminal's rows as the page shows them, without trailing blanks and
-// without the empty rows at the end.
-async function rows() {
-  const shown = await page.evaluate(() =>
-    Array.from(document.querySelectorAll('.xterm-rows > div'), (row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()),
-  );
-  while (shown.length > 0 && shown[shown.length - 1] === '') shown.pop();
-  return shown;
-}
-
-async function waitFor(what, condition, timeout = 20_000) {
-  const end = Date.now() + timeout;
-  let last;
-  for (;;) {
-    last = await rows();
-    if (condition(last)) return last;
-    if (Date.now() > end) assert.fail(`${what}: not on the screen after ${timeout} ms; it shows:\n${last.join('\n')}`);
-    await new Promise((resolve) => setTimeout(resolve, 25));
-  }
-}
-
-const ended = (shown) => shown.some((row) => /^exit status \d+$/.test(row));
-const waitForEnd = (timeout) => waitFor('exit status', ended, timeout);
-
-// Closes the page, keeping the rules of its policy that it broke.
-async function closePage() {
-  if (page === undefined) return;
-  violations.push(...(await page.evaluate(() => window.__test.violations)));
-  await page.close();
-  page = undefined;
-}
-
-async function open(name) {
-  await closePage();
-  page = await newPage();
-  await page.goto(`${site.origin}/index.html#${name}`);
-  return waitFor(`${name}'s caption`, (shown) => shown.length > 0 && shown[0].startsWith(CAPTIONS[name]));
-}
-
-async function typeLine(text) {
-  await page.keyboard.type(text);
-  await page.keyboard.press('Enter');
-}
-
-async function ctrl(key) {
-  await page.keyboard.down('Control');
-  await page.keyboard.press(key);
-  await page.keyboard.up('Control');
-}
-
-// The bytes "Save output" offers.
-async function saved() {
-  await page.click('#save');
-  const base64 = await page.evaluate(async () => {
-    const { blob } = window.__test.saved;
-    const bytes = new Uint8Array(await blob.arrayBuffer());
-    let text = '';
-    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-    return btoa(text);
-  });
-  return Buffer.from(base64, 'base64');
-}
-
-// The screen of a dialogue at a console: the program's output with each
-// answer echoed after its prompt, and the page's line under it.
-function consoleScreen(out, answers, status) {
-  let text = out.toString('latin1');
-  let at = 0;
-  for (const [prompt, echo] of answers) {
-    const found = text.indexOf(prompt, at);
-    assert.notEqual(found, -1, `the prompt ${JSON.stringify(prompt)} is not in ${JSON.stringify(text)}`);
-    const after = found + prompt.length;
-    text = text.slice(0, after) + echo + text.slice(after);
-    at = after + echo.length;
-  }
-  return [...screenRows(Buffer.from(text, 'latin1')), `exit status ${status}`];
-}
-
-// Runs the program on a file of the given bytes through "Answers from a
-// file".
-let files = 0;
-async function runFromFile(name, bytes) {
-  files += 1;
-  const file = path.join(scratch, `answers-${files}.txt`);
-  fs.writeFileSync(file, bytes);
-  await open(name);
-  const input = await page.$('#file');
-  await input.uploadFile(file);
-}
-
-before(async () => {
-  assert.ok(SITE && NATIVE && FLOOR, 'WEB_SITE, WEB_NATIVE and WEB_FLOOR name the site and the programs');
-  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-files-'));
-  site = await serve(SITE, {
-    '/programs/floor.wasm': FLOOR,
-    '/probe.html': path.join(HERE, 'probe.html'),
-  });
-  proxy = await trap();
-  browser = await launch(BROWSER, { proxyPort: proxy.port });
-  if (BROWSER === 'chromium') {
-    await browser.defaultBrowserContext().overridePermissions(site.origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
-  }
-});
-
-after(async () => {
-  await browser?.close();
-  site?.close();
-  proxy?.close();
-  if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
-});
+after(stopBrowser);
 
 test('a request to another host reaches the trap, so that none can pass unseen', async () => {
-  await closePage();
-  page = await newPage();
-  await page.goto(`${site.origin}/probe.html`);
+  await openPage('probe.html');
   const probe = 'http://elsewhere.invalid/probe';
   const end = Date.now() + 10_000;
   while (!(fromSite().length > 0 && observed.has(probe)) && Date.now() < end) {
@@ -254,9 +50,7 @@ test('the page lists exactly the programs of programs.txt, each with its line, i
     .split('\n')
     .filter((line) => !/^\s*(#|$)/.test(line))
     .map((line) => ({ name: line.split(/\s+/)[0], about: line.slice(line.indexOf('|') + 1).trim() }));
-  await closePage();
-  page = await newPage();
-  await page.goto(`${site.origin}/index.html`);
+  await openPage('index.html');
   const links = await page.evaluate(() =>
     Array.from(document.querySelectorAll('#programs li'), (item) => ({
       name: item.querySelector('a').textContent,
@@ -280,6 +74,18 @@ for (const name of PROGRAMS) {
     }
   });
 }
+
+test('each program ran as the module of the engine: Asyncify\'s where JSPI is missing, and only for the programs that read', async () => {
+  const withoutJspi = BROWSER === 'webkit' || WITHOUT_JSPI;
+  await openPage('index.html');
+  assert.equal(await page.evaluate(() => typeof WebAssembly.Suspending === 'function'), !withoutJspi);
+  // Every program's caption was opened above, each in a page of its own.
+  const fetched = new Set(site.requests.map((url) => new URL(url, site.origin).pathname));
+  for (const name of PROGRAMS) {
+    assert.ok(fetched.has(`/programs/${name}.wasm`), `${name}.wasm not fetched`);
+    assert.equal(fetched.has(`/programs/${name}.asyncify.wasm`), withoutJspi && READS.has(name), `${name}.asyncify.wasm`);
+  }
+});
 
 // Typed dialogues: the answers, and the prompt after which each is echoed.
 const DIALOGUES = [
@@ -398,20 +204,48 @@ for (const [name, answer] of [
   });
 }
 
-test('pointedit: a pasted line of 1 MiB reaches the program whole', async () => {
-  const unit = '12,3.45,3a;';
-  const line = unit.repeat(Math.ceil((1 << 20) / unit.length)).slice(0, 1 << 20);
-  await open('pointedit');
-  // Copied with its line break, and pasted with Ctrl+V.
-  assert.equal(await page.evaluate((text) => navigator.clipboard.writeText(text).then(() => 'copied'), `${line}\n`), 'copied');
-  await ctrl('KeyV');
-  const shown = await waitForEnd(60_000);
-  const reference = native('pointedit', line + ENTER);
-  const out = await saved();
-  assert.equal(out.length, reference.out.length);
-  assert.ok(out.equals(reference.out), 'the output differs from that of this machine\'s build');
-  assert.equal(shown.at(-1), 'exit status 0');
-});
+// A 1 MiB line, copied with its line break: pasted with Ctrl+V from the
+// clipboard, or given as the paste event that the browser makes of it.
+// WebDriver has no way to let a page write the clipboard, so in WebKit only
+// the paste event is tested; Firefox empties the data of a paste event that
+// a page makes, so there only the clipboard is.
+const PASTES = [
+  {
+    how: 'pasted with Ctrl+V',
+    skip: BROWSER === 'webkit' && 'WebKit under WebDriver gives the page no clipboard to write',
+    async paste(text) {
+      assert.equal(await page.evaluate((t) => navigator.clipboard.writeText(t).then(() => 'copied'), text), 'copied');
+      await ctrl('KeyV');
+    },
+  },
+  {
+    how: 'given as a paste event',
+    skip: BROWSER === 'firefox' && 'Firefox gives a paste event made by the page no data',
+    async paste(text) {
+      await page.evaluate((t) => {
+        const data = new DataTransfer();
+        data.setData('text/plain', t);
+        const event = new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true });
+        document.querySelector('.xterm-helper-textarea').dispatchEvent(event);
+      }, text);
+    },
+  },
+];
+
+for (const { how, skip, paste } of PASTES) {
+  test(`pointedit: a line of 1 MiB ${how} reaches the program whole`, { skip }, async () => {
+    const unit = '12,3.45,3a;';
+    const line = unit.repeat(Math.ceil((1 << 20) / unit.length)).slice(0, 1 << 20);
+    await open('pointedit');
+    await paste(`${line}\n`);
+    const shown = await waitForEnd(60_000);
+    const reference = native('pointedit', line + ENTER);
+    const out = await saved();
+    assert.equal(out.length, reference.out.length);
+    assert.ok(out.equals(reference.out), 'the output differs from that of this machine\'s build');
+    assert.equal(shown.at(-1), 'exit status 0');
+  });
+}
 
 for (const [name, answers] of [
   ['ratiosum', '2\n3\n'],
@@ -536,3 +370,4 @@ test('nothing was asked of any host but the site\'s, and the page broke no rule 
   // by the page (xterm-styles.mjs).
   assert.deepEqual(violations.filter((v) => !v.startsWith('style-src-elem inline')), []);
 });
+

@@ -1,8 +1,20 @@
 // Starts Debian's chromium or firefox-esr headless under puppeteer-core, with
 // a fresh profile, and every host but the loopback's sent to `proxyPort`
-// (the test's trap). The network here is closed: the browsers' own
-// background traffic is switched off as far as their switches go.
+// (the test's trap); or WebKit: Debian's WebKitWebDriver and MiniBrowser
+// under xvfb-run (webdriver.mjs), every request through a proxy of the
+// test's own that sends other hosts to the trap. The network here is closed:
+// the browsers' own background traffic is switched off as far as their
+// switches go.
+//
+// What the tests may use of what launch() gives, in every engine: of the
+// Browser newPage(), close() and version(); of a Page goto(url), reload(),
+// evaluate(fn, ...args) and evaluate(string), evaluateOnNewDocument(fn,
+// arg), keyboard.type/press/down/up with puppeteer's names of keys, click,
+// focus, $(selector) and its uploadFile(path), setViewport({width, height,
+// deviceScaleFactor}) (WebKit sizes the viewport in CSS pixels and keeps
+// its own scale factor), screenshot({path}) and close(); and on('request').
 import puppeteer from 'puppeteer-core';
+import { launchWebKit } from './webdriver.mjs';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -11,7 +23,7 @@ import { execFileSync } from 'node:child_process';
 // The browser's program: WEB_BROWSER_PATH, or the usual names on PATH.
 export function browserPath(name) {
   if (process.env.WEB_BROWSER_PATH) return process.env.WEB_BROWSER_PATH;
-  const names = name === 'firefox' ? ['firefox-esr', 'firefox'] : ['chromium', 'chromium-browser'];
+  const names = { firefox: ['firefox-esr', 'firefox'], webkit: ['WebKitWebDriver'] }[name] ?? ['chromium', 'chromium-browser'];
   for (const candidate of names) {
     try {
       return execFileSync('sh', ['-c', `command -v ${candidate}`], { encoding: 'utf8' }).trim();
@@ -22,7 +34,12 @@ export function browserPath(name) {
   throw new Error(`no ${names.join(' or ')} on PATH; set WEB_BROWSER_PATH`);
 }
 
+// WebKitWebDriver starts the MiniBrowser it was built with, unless
+// WEB_MINIBROWSER names another.
 export async function launch(name, { proxyPort }) {
+  if (name === 'webkit') {
+    return launchWebKit({ driver: browserPath(name), browserBinary: process.env.WEB_MINIBROWSER ?? null, proxyPort });
+  }
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `web-test-${name}-`));
   const executablePath = browserPath(name);
   let browser;

@@ -1,0 +1,262 @@
+// The page driver of the browser tests: the test's servers and browser, a
+// page of the site opened as a user opens it, its terminal's rows as the
+// page shows them, keys, "Save output" and "Answers from a file", the
+// programs built for this machine as the reference, and the network guard
+// (every request the pages make, and which of them went elsewhere than to
+// the site).
+//
+// The browser is WEB_BROWSER's, started by launch() (browsers.mjs): chromium
+// and firefox under puppeteer, webkit under WebDriver, behind the same
+// subset of puppeteer's Page (see browsers.mjs). `page` is the page that
+// open() or openPage() opened last, a live binding.
+//
+// Environment:
+//   WEB_BROWSER         chromium, firefox or webkit
+//   WEB_BROWSER_PATH    its program (for webkit: WebKitWebDriver)
+//   WEB_SITE            the built site
+//   WEB_NATIVE          the folder of the programs built for this machine
+//   WEB_FLOOR           a minimal WASI program: the floor of the start-up time
+//   WEB_FLOOR_ASYNCIFY  ... and the same transformed for the engines without
+//                       JSPI
+//   WEB_ENGINE          asyncify: the pages are given a browser without JSPI
+//                       (WebAssembly.Suspending and WebAssembly.promising
+//                       removed before the page's scripts run)
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { launch } from './browsers.mjs';
+import { serve, trap } from './server.mjs';
+import { screenRows } from './screen.mjs';
+
+export const BROWSER = process.env.WEB_BROWSER ?? 'chromium';
+const SITE = process.env.WEB_SITE;
+const NATIVE = process.env.WEB_NATIVE;
+const FLOOR = process.env.WEB_FLOOR;
+const FLOOR_ASYNCIFY = process.env.WEB_FLOOR_ASYNCIFY;
+// Whether the pages run without JSPI, whatever the browser has.
+export const WITHOUT_JSPI = process.env.WEB_ENGINE === 'asyncify';
+export const HERE = path.dirname(new URL(import.meta.url).pathname);
+
+// The first thing each program writes, as the screen shows it.
+export const CAPTIONS = {
+  ratiosum: 'Vvedite S:',
+  kopecks: 'Vvedite N:',
+  factorial: 'Vvedite X:',
+  pointedit: 'Vvedite posledovatelnost simvolov:',
+  bitdecode: 'Vvedite posledovatelnost 0 i 1 is 10 simvolov:',
+  matrixabc: 'Matrica A:',
+  rowminima: 'Ishodnaja matrica',
+  minpositive: 'Naimenshij pologitelnij element massiva raven',
+  floor: 'floor: ready',
+};
+export const PROGRAMS = Object.keys(CAPTIONS).filter((name) => name !== 'floor');
+export const READS = new Set(['ratiosum', 'kopecks', 'factorial', 'pointedit', 'bitdecode']);
+// The console's line end: Enter gives CR LF.
+export const ENTER = '\r\n';
+
+export let site;
+export let proxy;
+// The test's files, removed at its end.
+export let scratch;
+export let browser;
+export let page;
+
+// The requests that reached the trap from a page of the site.
+export const fromSite = () => proxy.requests.filter(({ from }) => from?.startsWith(site.origin));
+// The URLs the pages asked for elsewhere than at the site.
+export const elsewhere = () => [...observed].filter((url) => !url.startsWith(`${site.origin}/`) && !/^(blob|data):/.test(url));
+// Every URL that the pages and their workers asked for, as the browser
+// reports them.
+export const observed = new Set();
+export const violations = [];
+
+// What the program built for this machine writes for `input` through a pipe.
+export function native(name, input) {
+  const run = spawnSync(path.join(NATIVE, name), { input, maxBuffer: 1 << 30 });
+  assert.equal(run.error, undefined, `${name}: ${run.error}`);
+  return { out: run.stdout, status: run.status };
+}
+
+// The report's address is the program's own: the same statement has another
+// address in another build.
+export const maskAddress = (text) => text.replace(/(Runtime error +\d+ at )[0-9A-F]{8}/g, '$1########');
+// The random programs' numbers differ from run to run; their layout may not.
+export const maskNumbers = (text) => text.replace(/-?\d+/g, '#');
+
+// A fresh page; `withoutJspi`: whether to take JSPI away from it before its
+// scripts run (WEB_ENGINE's choice unless given).
+export async function newPage({ withoutJspi = WITHOUT_JSPI } = {}) {
+  const fresh = await browser.newPage();
+  fresh.on('request', (request) => observed.add(request.url()));
+  // Chromium reports a worker's requests on the worker's own session;
+  // Firefox reports them as the page's, and WebKit's are seen on their way
+  // through the proxy in front of it (webdriver.mjs), a worker's too.
+  fresh.on('workercreated', async (worker) => {
+    if (BROWSER !== 'chromium') return;
+    worker.client.on('Network.requestWillBeSent', ({ request }) => observed.add(request.url));
+    await worker.client.send('Network.enable').catch(() => {});
+  });
+  if (withoutJspi) {
+    await fresh.evaluateOnNewDocument(() => {
+      delete WebAssembly.Suspending;
+      delete WebAssembly.promising;
+    });
+  }
+  await fresh.evaluateOnNewDocument((captions) => {
+    const state = { violations: [], saved: null, blobs: new Map(), captionAt: null };
+    window.__test = state;
+    document.addEventListener('securitypolicyviolation', (event) => {
+      state.violations.push(`${event.effectiveDirective} ${event.blockedURI}`);
+    });
+    // "Save output": keep the blob the link offers instead of downloading it.
+    const createObjectURL = URL.createObjectURL;
+    URL.createObjectURL = (object) => {
+      const url = createObjectURL.call(URL, object);
+      state.blobs.set(url, object);
+      return url;
+    };
+    const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () {
+      if (!this.download) return click.call(this);
+      state.saved = { name: this.download, blob: state.blobs.get(this.href) };
+    };
+    // The moment the program's caption is on the screen, from the opening of
+    // the link (performance.now() counts from the start of the navigation).
+    const caption = captions[decodeURIComponent(location.hash.slice(1))];
+    if (caption === undefined) return;
+    const observer = new MutationObserver(() => {
+      const rows = document.querySelector('.xterm-rows');
+      if (rows !== null && rows.textContent.replace(/\u00a0/g, ' ').includes(caption)) {
+        state.captionAt = performance.now();
+        observer.disconnect();
+      }
+    });
+    observer.observe(document, { subtree: true, childList: true, characterData: true });
+  }, CAPTIONS);
+  return fresh;
+}
+
+// The terminal's rows as the page shows them, without trailing blanks and
+// without the empty rows at the end.
+export async function rows() {
+  const shown = await page.evaluate(() =>
+    Array.from(document.querySelectorAll('.xterm-rows > div'), (row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()),
+  );
+  while (shown.length > 0 && shown[shown.length - 1] === '') shown.pop();
+  return shown;
+}
+
+export async function waitFor(what, condition, timeout = 20_000) {
+  const end = Date.now() + timeout;
+  let last;
+  for (;;) {
+    last = await rows();
+    if (condition(last)) return last;
+    if (Date.now() > end) assert.fail(`${what}: not on the screen after ${timeout} ms; it shows:\n${last.join('\n')}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
+
+export const ended = (shown) => shown.some((row) => /^exit status \d+$/.test(row));
+export const waitForEnd = (timeout) => waitFor('exit status', ended, timeout);
+
+// Closes the page, keeping the rules of its policy that it broke.
+export async function closePage() {
+  if (page === undefined) return;
+  violations.push(...(await page.evaluate(() => window.__test.violations)));
+  await page.close();
+  page = undefined;
+}
+
+// A fresh page (the previous one closed) at the site's `address`.
+export async function openPage(address, options = {}) {
+  await closePage();
+  page = await newPage(options);
+  await page.goto(`${site.origin}/${address}`);
+  return page;
+}
+
+export async function open(name, options = {}) {
+  await openPage(`index.html#${name}`, options);
+  return waitFor(`${name}'s caption`, (shown) => shown.length > 0 && shown[0].startsWith(CAPTIONS[name]));
+}
+
+export async function typeLine(text) {
+  await page.keyboard.type(text);
+  await page.keyboard.press('Enter');
+}
+
+export async function ctrl(key) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(key);
+  await page.keyboard.up('Control');
+}
+
+// The bytes "Save output" offers.
+export async function saved() {
+  await page.click('#save');
+  const base64 = await page.evaluate(async () => {
+    const { blob } = window.__test.saved;
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+// The screen of a dialogue at a console: the program's output with each
+// answer echoed after its prompt, and the page's line under it.
+export function consoleScreen(out, answers, status) {
+  let text = out.toString('latin1');
+  let at = 0;
+  for (const [prompt, echo] of answers) {
+    const found = text.indexOf(prompt, at);
+    assert.notEqual(found, -1, `the prompt ${JSON.stringify(prompt)} is not in ${JSON.stringify(text)}`);
+    const after = found + prompt.length;
+    text = text.slice(0, after) + echo + text.slice(after);
+    at = after + echo.length;
+  }
+  return [...screenRows(Buffer.from(text, 'latin1')), `exit status ${status}`];
+}
+
+// Runs the program on a file of the given bytes through "Answers from a
+// file".
+let files = 0;
+export async function runFromFile(name, bytes) {
+  files += 1;
+  const file = path.join(scratch, `answers-${files}.txt`);
+  fs.writeFileSync(file, bytes);
+  await open(name);
+  const input = await page.$('#file');
+  await input.uploadFile(file);
+}
+
+// The servers and the browser, for before(); `extra` maps further paths of
+// the site to files (serve() in server.mjs).
+export async function startBrowser(extra = {}) {
+  assert.ok(SITE && NATIVE && FLOOR && FLOOR_ASYNCIFY, 'WEB_SITE, WEB_NATIVE, WEB_FLOOR and WEB_FLOOR_ASYNCIFY name the site and the programs');
+  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-files-'));
+  site = await serve(SITE, {
+    '/programs/floor.wasm': FLOOR,
+    '/programs/floor.asyncify.wasm': FLOOR_ASYNCIFY,
+    '/probe.html': path.join(HERE, 'probe.html'),
+    ...extra,
+  });
+  proxy = await trap();
+  browser = await launch(BROWSER, { proxyPort: proxy.port });
+  if (BROWSER === 'chromium') {
+    await browser.defaultBrowserContext().overridePermissions(site.origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  }
+}
+
+// ... and for after().
+export async function stopBrowser() {
+  await closePage().catch(() => {});
+  await browser?.close();
+  site?.close();
+  proxy?.close();
+  if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
+}

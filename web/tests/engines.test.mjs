@@ -1,0 +1,92 @@
+// The two ways a program waits for input, side by side in one browser: JSPI
+// (programs/NAME.wasm) and Asyncify (programs/NAME.asyncify.wasm, the page
+// given no JSPI). pointedit edits a 16 MiB one-line file from "Answers from
+// a file" in both, alternately, several rounds; each run's time is the
+// worker's, from the page's start message to its exit message, and the
+// figure is each engine's median. Both give this machine's build's bytes.
+//
+// Environment, besides the driver's (driver.mjs):
+//   WEB_ENGINES_MIB     the file's size (16)
+//   WEB_ENGINES_ROUNDS  the rounds (5)
+//   WEB_ENGINES_LIMIT   the bound the test holds Asyncify's median to, as a
+//                       multiple of JSPI's (1.3)
+//   WEB_ENGINES         where to write the figures (JSON), if set
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
+import { BROWSER, browser, page, scratch, open, startBrowser, stopBrowser } from './driver.mjs';
+
+const MIB = Number(process.env.WEB_ENGINES_MIB ?? 16);
+const ROUNDS = Number(process.env.WEB_ENGINES_ROUNDS ?? 5);
+const LIMIT = Number(process.env.WEB_ENGINES_LIMIT ?? 1.3);
+
+before(startBrowser);
+after(stopBrowser);
+
+// The file: a line of commas, points and digits, as pointedit's dialogue has.
+function answers() {
+  const file = path.join(scratch, 'line.txt');
+  const unit = '3,1.4,1,5.9,2,6.5,3,5a';
+  const block = Buffer.from(unit.repeat(Math.ceil((1 << 20) / unit.length)).slice(0, 1 << 20), 'latin1');
+  fs.writeFileSync(file, Buffer.concat(Array.from({ length: MIB }, () => block)));
+  return file;
+}
+
+// One run of pointedit on the file: its time, exit status and output.
+async function timed(file, withoutJspi) {
+  await open('pointedit', { withoutJspi });
+  await page.evaluate(() => {
+    const post = Worker.prototype.postMessage;
+    window.__engines = null;
+    Worker.prototype.postMessage = function (message, ...rest) {
+      if (message?.start) {
+        const started = performance.now();
+        this.addEventListener('message', ({ data }) => {
+          if ('exit' in data) window.__engines = { ms: performance.now() - started, status: data.exit };
+        });
+      }
+      return post.call(this, message, ...rest);
+    };
+  });
+  await (await page.$('#file')).uploadFile(file);
+  const end = Date.now() + 120_000;
+  let run;
+  while ((run = await page.evaluate(() => window.__engines)) === null) {
+    assert.ok(Date.now() < end, 'the run did not end within 2 minutes');
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  const digest = await page.evaluate(async () => {
+    await document.querySelector('#save').click();
+    const bytes = await window.__test.saved.blob.arrayBuffer();
+    const sum = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+    return { size: bytes.byteLength, sha256: Array.from(sum, (b) => b.toString(16).padStart(2, '0')).join('') };
+  });
+  return { ...run, ...digest };
+}
+
+test(`pointedit on a ${MIB} MiB file: Asyncify within ${LIMIT} times JSPI, with the same bytes`, { skip: BROWSER !== 'chromium' && 'JSPI and its absence side by side need a browser with JSPI: chromium' }, async () => {
+  const file = answers();
+  const reference = spawnSync(path.join(process.env.WEB_NATIVE, 'pointedit'), { input: fs.readFileSync(file), maxBuffer: 1 << 30 });
+  const expected = { size: reference.stdout.length, sha256: createHash('sha256').update(reference.stdout).digest('hex') };
+  const times = { jspi: [], asyncify: [] };
+  for (let round = 0; round < ROUNDS; round += 1) {
+    // Alternately first, so that a change of load falls on both alike.
+    const order = round % 2 === 0 ? ['jspi', 'asyncify'] : ['asyncify', 'jspi'];
+    for (const engine of order) {
+      const run = await timed(file, engine === 'asyncify');
+      assert.equal(run.status, reference.status, `${engine}: exit status`);
+      assert.deepEqual({ size: run.size, sha256: run.sha256 }, expected, `${engine}: the output differs from that of this machine's build`);
+      times[engine].push(run.ms);
+    }
+  }
+  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  const figures = { jspi: Math.round(median(times.jspi)), asyncify: Math.round(median(times.asyncify)) };
+  const ratio = figures.asyncify / figures.jspi;
+  const report = { browser: BROWSER, version: await browser.version(), mib: MIB, rounds: ROUNDS, median_ms: figures, ratio: Math.round(ratio * 100) / 100, times_ms: times };
+  console.log(JSON.stringify(report));
+  if (process.env.WEB_ENGINES) fs.writeFileSync(process.env.WEB_ENGINES, `${JSON.stringify(report, null, 2)}\n`);
+  assert.ok(ratio <= LIMIT, `Asyncify ${figures.asyncify} ms, JSPI ${figures.jspi} ms: ${ratio.toFixed(2)} times`);
+});
