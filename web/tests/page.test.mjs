@@ -505,20 +505,25 @@ test('the terminal\'s label reaches the accessibility tree', { skip: BROWSER !==
 test('the focus on the terminal is visible, Tab is the console\'s, and Escape then Tab leaves the terminal', async () => {
   await open('kopecks', 'Vvedite N:');
   const frame = () => page.evaluate(() => getComputedStyle(document.querySelector('#terminal')).borderTopColor);
-  const focused = await frame();
   await page.keyboard.press('Tab');
   await waitFor('the tab', (shown) => shown[0] === 'Vvedite N: ^I');
   assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('xterm-helper-textarea')), true);
+  const focused = await frame();
+  const windowFocused = await page.evaluate(() => document.hasFocus());
   await page.keyboard.press('Escape');
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement?.dataset.key), 'enter');
-  assert.notEqual(await frame(), focused, 'the frame looks the same without the focus');
+  // (A window without the system's focus, as WebKit's under xvfb-run,
+  // matches no :focus-within: there the frame cannot show it.)
+  if (windowFocused) assert.notEqual(await frame(), focused, 'the frame looks the same without the focus');
+  else console.log('the window has not the system\'s focus: the focus frame is not compared');
   assert.deepEqual(await rows(), ['Vvedite N: ^I']);
 });
 
 test('axe-core finds no serious or critical violation on the index, on a run before and after an answer, and on an unknown name', async () => {
   const check = async (where) => {
-    await page.evaluate(AXE);
+    // axe's source, given as one expression, which every driver evaluates.
+    await page.evaluate(`(function () {\n${AXE}\n; return true; })()`);
     const found = await page.evaluate(() =>
       window.axe.run(document, { resultTypes: ['violations'] }).then(({ violations }) =>
         violations.map(({ id, impact, nodes }) => ({ id, impact, nodes: nodes.map((node) => node.target.join(' ')) })),
