@@ -17,6 +17,8 @@ const FEWEST_COLUMNS = 20;
 const ROWS = 25;
 const SHOWN_AT_MOST = 4 * 1024 * 1024;
 const PIECE = 64 * 1024;
+// The width of xterm's vertical scroll bar (its overview ruler's default).
+const SCROLL_BAR = 14;
 
 export class Screen {
   // The screen in `element`, once xterm is loaded.
@@ -70,8 +72,9 @@ export class Screen {
     const style = getComputedStyle(this.element);
     const frame = ['paddingLeft', 'paddingRight', 'borderLeftWidth', 'borderRightWidth'].reduce((sum, side) => sum + parseFloat(style[side]), 0);
     const room = this.element.parentElement.clientWidth - frame;
-    const bar = this.element.querySelector('.xterm-scrollable-element > .scrollbar.vertical');
-    const usable = room - (bar?.getBoundingClientRect().width ?? 0);
+    // Room for the scroll bar whether it shows or not, so that the columns
+    // do not change when the output first scrolls.
+    const usable = room - SCROLL_BAR;
     if (!(cell > 0) || !(usable > 0)) return;
     const columns = Math.max(FEWEST_COLUMNS, Math.min(MOST_COLUMNS, Math.floor(usable / cell)));
     if (columns !== this.term.cols) this.term.resize(columns, ROWS);

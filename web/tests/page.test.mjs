@@ -259,7 +259,8 @@ for (const [width, height, zoom] of SCREENS) {
     const cols = await terminalColumns();
     assert.ok(cols >= 20 && cols <= 80, `${cols} columns`);
     if (width * (100 / zoom) >= 800) assert.equal(cols, 80);
-    const expected = [...screenRows(out, cols), 'exit status 0'];
+    // (The page's line under the output starts a line of its own.)
+    const expected = screenRows(Buffer.concat([out, Buffer.from(`${out.at(-1) === 10 ? '' : '\r\n'}exit status 0\r\n`)]), cols);
     assert.ok(shown.length >= Math.min(expected.length, 24), `${shown.length} rows shown`);
     assert.deepEqual(shown, expected.slice(-shown.length));
     assert.deepEqual(out.subarray(0, 17).toString('latin1'), 'Ishodnaja matrica');
