@@ -4,7 +4,7 @@
 // each result is read once. The drawn screen is hidden from them; the end of
 // the run is said by the page's status line, not here.
 //
-// The transcript keeps the first READ_AT_MOST characters of a run and then
+// The transcript keeps the first READ_AT_MOST bytes of a run and then
 // says where the rest is: a screen reader reads no further usefully, and a
 // log of megabytes would cost the page more than the screen itself.
 const READ_AT_MOST = 256 * 1024;
@@ -23,22 +23,22 @@ export class Transcript {
     this.line = null;
   }
 
-  // Bytes the program wrote, or a line handed over to it (bytes too).
+  // Bytes the program wrote, or a line handed over to it (bytes too). Only
+  // what the transcript keeps is decoded: a write may be of many megabytes.
   add(bytes) {
     if (this.cut) return;
-    this.text(this.decoder.decode(bytes, { stream: true }));
-  }
-
-  text(text) {
     const room = READ_AT_MOST - this.size;
-    if (text.length > room) {
-      this.text(text.slice(0, room));
+    const kept = bytes.byteLength > room ? bytes.subarray(0, room) : bytes;
+    this.size += kept.byteLength;
+    this.text(this.decoder.decode(kept, { stream: true }));
+    if (kept !== bytes) {
       this.cut = true;
       this.newLine();
       this.line.textContent = 'The rest of the output is not read here; "Save output" saves every byte.';
-      return;
     }
-    this.size += text.length;
+  }
+
+  text(text) {
     const lines = text.split('\n');
     lines.forEach((part, i) => {
       if (i > 0) this.newLine();
