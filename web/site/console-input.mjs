@@ -1,19 +1,27 @@
 // The console's line editing: what the keys typed into the terminal make of
-// a program's standard input, and what they echo on the screen.
+// a program's standard input, and what they echo on the screen. The program
+// gets only finished lines; everything before Enter is the editor's.
 //
-// - A printable character is added to the line and echoed.
-// - Backspace (DEL or Ctrl+H) takes the last character off the line and off
-//   the screen.
-// - Enter hands the line over with the console's line end, CR LF, and the
-//   cursor goes to the next screen line.
-// - Ctrl+Z is the byte 26, added to the line like any character and echoed
+// - A printable character is put into the line at the cursor and echoed.
+// - Backspace (DEL or Ctrl+H) takes the character before the cursor off the
+//   line and off the screen; Delete the one under it.
+// - ← and → move the cursor within the line, Home and End to its ends.
+// - ↑ and ↓ bring back the earlier lines of the run, the newest first; ↓
+//   past the newest gives back the line being typed.
+// - Enter hands the whole line over with the console's line end, CR LF,
+//   wherever the cursor is, and the cursor goes to the next screen line.
+// - Ctrl+Z is the byte 26, put into the line like any character and echoed
 //   as ^Z; so is every other control character, echoed in caret form.
-// - Ctrl+D at the start of a line ends the input; within a line it hands the
-//   line over as it stands, without a line end.
-// - The sequences that cursor and function keys send are dropped.
+// - Ctrl+D at the start of an empty line ends the input; within a line it
+//   hands the line over as it stands, without a line end.
+// - The sequences of other cursor and function keys are dropped.
 //
 // Pasted text arrives as typed text, its line breaks as Enter (the terminal
 // turns them into CR), so a pasted line of any length is handed over whole.
+//
+// The echo moves the cursor with backspaces only (the screen goes back over
+// its soft line wraps) and forward by writing the characters again, so that
+// it works on a line that wraps at any width.
 
 const ENTER = '\r';
 const CTRL_D = '\x04';
@@ -26,6 +34,25 @@ const PLAIN = /[^\x00-\x1f\x7f]+/y;
 // What an ESC starts, up to its final byte: CSI and SS3 sequences, or the
 // one character after a lone ESC.
 const ESCAPE = /\x1b(?:\[[\x30-\x3f]*[\x20-\x2f]*[\x40-\x7e]?|O.?|.?)/sy;
+// The editing keys' sequences, in both of the cursor keys' modes.
+const EDITING = {
+  '\x1b[D': 'left',
+  '\x1bOD': 'left',
+  '\x1b[C': 'right',
+  '\x1bOC': 'right',
+  '\x1b[H': 'home',
+  '\x1bOH': 'home',
+  '\x1b[1~': 'home',
+  '\x1b[F': 'end',
+  '\x1bOF': 'end',
+  '\x1b[4~': 'end',
+  '\x1b[3~': 'delete',
+  '\x1b[A': 'up',
+  '\x1bOA': 'up',
+  '\x1b[B': 'down',
+  '\x1bOB': 'down',
+};
+const CONTROLS = /[\x00-\x1f\x7f]/g;
 
 const encoder = new TextEncoder();
 
@@ -34,19 +61,41 @@ function caret(c) {
   return c === '\x7f' ? '^?' : `^${String.fromCharCode(c.charCodeAt(0) + 64)}`;
 }
 
-// How many cells the echo of the line's last character takes: two for a
-// control character in caret form, one for anything else.
-function lastWidth(line) {
-  const code = line.charCodeAt(line.length - 1);
-  return code < 0x20 || code === 0x7f ? 2 : 1;
+// What the screen shows of text of the line, and how many cells it takes:
+// two for a control character in caret form, one for anything else.
+const shown = (text) => text.replace(CONTROLS, caret);
+function width(text) {
+  let controls = 0;
+  for (let i = 0; i < text.length; i += 1) {
+    const code = text.charCodeAt(i);
+    if (code < 0x20 || code === 0x7f) controls += 1;
+  }
+  return codePoints(text) + controls;
+}
+function codePoints(text) {
+  let count = text.length;
+  for (let i = 0; i < text.length; i += 1) {
+    const code = text.charCodeAt(i);
+    if (code >= 0xdc00 && code <= 0xdfff && i > 0) {
+      const before = text.charCodeAt(i - 1);
+      if (before >= 0xd800 && before <= 0xdbff) count -= 1;
+    }
+  }
+  return count;
 }
 
-// The line's last character, as a string: two code units for a character
-// outside the Basic Multilingual Plane.
-function lastCharacter(line) {
-  const code = line.charCodeAt(line.length - 1);
-  return code >= 0xdc00 && code <= 0xdfff && line.length >= 2 ? line.slice(-2) : line.slice(-1);
+// The last and the first character of text, as strings: two code units for a
+// character outside the Basic Multilingual Plane.
+function lastCharacter(text) {
+  const code = text.charCodeAt(text.length - 1);
+  return code >= 0xdc00 && code <= 0xdfff && text.length >= 2 ? text.slice(-2) : text.slice(-1);
 }
+function firstCharacter(text) {
+  const code = text.charCodeAt(0);
+  return code >= 0xd800 && code <= 0xdbff && text.length >= 2 ? text.slice(0, 2) : text.slice(0, 1);
+}
+
+const back = (cells) => '\b'.repeat(cells);
 
 export class LineEditor {
   // echo(text): what to write on the screen; deliver(bytes): a line handed
@@ -55,20 +104,30 @@ export class LineEditor {
     this.echo = echo;
     this.deliver = deliver;
     this.end = end;
-    this.line = '';
+    // The line: the text before the cursor and the text from it on.
+    this.before = '';
+    this.after = '';
     this.ended = false;
+    // The lines handed over, oldest first; `recalled` is the one on the
+    // line now (history.length: none), `draft` the line being typed before.
+    this.history = [];
+    this.recalled = 0;
+    this.draft = '';
+    this.pending = '';
+  }
+
+  get line() {
+    return this.before + this.after;
   }
 
   // What the terminal gives for keys typed or text pasted.
   key(data) {
-    let echoed = '';
     let i = 0;
     while (i < data.length && !this.ended) {
       PLAIN.lastIndex = i;
       const plain = PLAIN.exec(data);
       if (plain !== null) {
-        this.line += plain[0];
-        echoed += plain[0];
+        this.insert(plain[0]);
         i = PLAIN.lastIndex;
         continue;
       }
@@ -76,23 +135,24 @@ export class LineEditor {
       if (c === ESC) {
         ESCAPE.lastIndex = i;
         ESCAPE.exec(data);
+        this.edit(EDITING[data.slice(i, ESCAPE.lastIndex)]);
         i = ESCAPE.lastIndex;
         continue;
       }
       i += 1;
       if (c === ENTER) {
-        echoed += '\r\n';
-        this.flushEcho(echoed);
-        echoed = '';
+        this.say(shown(this.after) + '\r\n');
+        this.flush();
         this.handOver('\r\n');
       } else if (c === BACKSPACE || c === CTRL_H) {
-        if (this.line.length === 0) continue;
-        const width = lastWidth(this.line);
-        this.line = this.line.slice(0, -lastCharacter(this.line).length);
-        echoed += '\b \b'.repeat(width);
+        if (this.before.length === 0) continue;
+        const gone = lastCharacter(this.before);
+        this.before = this.before.slice(0, -gone.length);
+        const cells = width(gone);
+        this.say(back(cells) + this.redraw(cells));
       } else if (c === CTRL_D) {
-        this.flushEcho(echoed);
-        echoed = '';
+        this.say(shown(this.after));
+        this.flush();
         if (this.line.length === 0) {
           this.ended = true;
           this.end();
@@ -100,20 +160,85 @@ export class LineEditor {
           this.handOver('');
         }
       } else {
-        this.line += c;
-        echoed += caret(c);
+        this.insert(c);
       }
     }
-    this.flushEcho(echoed);
+    this.flush();
+  }
+
+  insert(text) {
+    this.before += text;
+    this.say(shown(text) + this.redraw(0));
+  }
+
+  edit(what) {
+    if (what === 'left' && this.before.length > 0) {
+      const c = lastCharacter(this.before);
+      this.before = this.before.slice(0, -c.length);
+      this.after = c + this.after;
+      this.say(back(width(c)));
+    } else if (what === 'right' && this.after.length > 0) {
+      const c = firstCharacter(this.after);
+      this.after = this.after.slice(c.length);
+      this.before += c;
+      this.say(shown(c));
+    } else if (what === 'home') {
+      this.say(back(width(this.before)));
+      this.after = this.before + this.after;
+      this.before = '';
+    } else if (what === 'end') {
+      this.say(shown(this.after));
+      this.before += this.after;
+      this.after = '';
+    } else if (what === 'delete' && this.after.length > 0) {
+      const c = firstCharacter(this.after);
+      this.after = this.after.slice(c.length);
+      this.say(this.redraw(width(c)));
+    } else if (what === 'up' && this.recalled > 0) {
+      if (this.recalled === this.history.length) this.draft = this.line;
+      this.recalled -= 1;
+      this.replace(this.history[this.recalled]);
+    } else if (what === 'down' && this.recalled < this.history.length) {
+      this.recalled += 1;
+      this.replace(this.recalled === this.history.length ? this.draft : this.history[this.recalled]);
+    }
+  }
+
+  // The echo that writes the text after the cursor again, blanks over the
+  // `freed` cells past its end, and comes back to the cursor.
+  redraw(freed) {
+    if (this.after.length === 0 && freed === 0) return '';
+    const cells = width(this.after) + freed;
+    return shown(this.after) + ' '.repeat(freed) + back(cells);
+  }
+
+  // The whole line replaced by `text`, the cursor at its end.
+  replace(text) {
+    const old = width(this.line);
+    this.say(back(width(this.before)) + ' '.repeat(old) + back(old) + shown(text));
+    this.before = text;
+    this.after = '';
   }
 
   handOver(lineEnd) {
-    const bytes = encoder.encode(this.line + lineEnd);
-    this.line = '';
-    this.deliver(bytes);
+    const line = this.line;
+    if (line.length !== 0 && this.history.at(-1) !== line) this.history.push(line);
+    this.recalled = this.history.length;
+    this.draft = '';
+    this.before = '';
+    this.after = '';
+    this.deliver(encoder.encode(line + lineEnd));
   }
 
-  flushEcho(text) {
-    if (text.length !== 0) this.echo(text);
+  // The echo is gathered and written at once, before anything is handed over.
+  say(text) {
+    this.pending += text;
+  }
+
+  flush() {
+    if (this.pending.length === 0) return;
+    const text = this.pending;
+    this.pending = '';
+    this.echo(text);
   }
 }

@@ -125,20 +125,21 @@ for (const name of ['matrixabc', 'rowminima', 'minpositive']) {
   });
 }
 
-test('kopecks: the dialogue can be read from the page, in the terminal\'s accessibility tree', async () => {
+test('kopecks: the dialogue can be read from the page, in its transcript for screen readers', async () => {
   await open('kopecks');
   await typeLine('105');
   await waitForEnd();
-  // The tree follows the screen a moment later.
-  const expected = ['Vvedite N: 105', 'Summa ravna 1 rub. 05 kop.', 'exit status 0'];
+  // The transcript follows the screen a moment later; the end is said in
+  // the status line.
+  const expected = ['Vvedite N: 105', 'Summa ravna 1 rub. 05 kop.'];
   let read;
   for (const end = Date.now() + 5000; Date.now() < end; await new Promise((resolve) => setTimeout(resolve, 50))) {
     read = await page.evaluate(() =>
-      Array.from(document.querySelectorAll('.xterm-accessibility-tree > *'), (row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()),
+      Array.from(document.querySelectorAll('#transcript > *'), (row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()),
     );
     if (expected.every((row, i) => read[i] === row)) break;
   }
-  assert.deepEqual(read.slice(0, 3), expected);
+  assert.deepEqual(read, expected);
 });
 
 test('kopecks: "Run again" starts the program afresh on a clear screen', async () => {

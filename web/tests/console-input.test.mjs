@@ -2,6 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { LineEditor } from '../site/console-input.mjs';
+import { screenRows } from './screen.mjs';
 
 const decoder = new TextDecoder();
 
@@ -42,7 +43,7 @@ test('Ctrl+Z is the byte 26, echoed as ^Z, and Backspace takes both cells of it'
   assert.equal(seen.echo, '^Z\r\n');
   assert.deepEqual(seen.lines, ['\x1a\r\n']);
   const edited = typed('1', '\x1a', '\x7f', '\r');
-  assert.equal(edited.echo, '1^Z\b \b\b \b\r\n');
+  assert.equal(edited.echo, '1^Z\b\b  \b\b\r\n');
   assert.deepEqual(edited.lines, ['1\r\n']);
 });
 
@@ -60,10 +61,69 @@ test('pasted text: each line break is an Enter, and a long line comes over whole
   assert.equal(seen.echo, `${long}\r\n3,3\r\nrest`);
 });
 
-test('cursor and function keys are dropped; other control characters echo in caret form', () => {
-  const seen = typed('1', '\x1b[D', '\x1bOP', '\x1b[15~', '\x1b', '2', '\t', '\r');
+test('function keys and other sequences are dropped; other control characters echo in caret form', () => {
+  const seen = typed('1', '\x1bOP', '\x1b[15~', '\x1b[2~', '\x1b', '2', '\t', '\r');
   assert.deepEqual(seen.lines, ['12\t\r\n']);
   assert.equal(seen.echo, '12^I\r\n');
+});
+
+const LEFT = '\x1b[D';
+const RIGHT = '\x1b[C';
+const HOME = '\x1b[H';
+const END = '\x1b[F';
+const DELETE = '\x1b[3~';
+const UP = '\x1b[A';
+const DOWN = '\x1b[B';
+
+// Editing keys: the line handed over, and the screen the echo leaves at 12
+// columns (so that the line wraps), the row where the cursor stands marked
+// by the screen's own model.
+test('←, →, Home, End and Delete edit within the line; the program gets only the finished line', () => {
+  for (const [keys, line] of [
+    [['13', LEFT, '2', '\r'], '123'],
+    [['abc', HOME, 'x', END, 'y', '\r'], 'xabcy'],
+    [['abc', LEFT, LEFT, DELETE, '\r'], 'ac'],
+    [['abc', LEFT, '\x7f', '\r'], 'ac'],
+    [['abc', HOME, '\x7f', DELETE, DELETE, DELETE, DELETE, '\r'], ''],
+    [['ab', LEFT, LEFT, LEFT, RIGHT, RIGHT, RIGHT, RIGHT, 'c', '\r'], 'abc'],
+    [['a\u{1f600}b', LEFT, LEFT, DELETE, '\r'], 'ab'],
+    [['a\x1ab', LEFT, LEFT, DELETE, '\r'], 'ab'],
+    // The older cursor keys' mode.
+    [['ab', '\x1bOD', 'x', '\x1bOH', 'y', '\r'], 'yaxb'],
+    // Ctrl+D within a line hands it over whole, wherever the cursor is.
+    [['abc', HOME, '\x04'], 'abc'],
+  ]) {
+    const seen = typed(...keys);
+    assert.deepEqual(seen.lines, [line + (keys.at(-1) === '\r' ? '\r\n' : '')], JSON.stringify(keys));
+    // The echo leaves the line on the screen as it was handed over.
+    const rows = screenRows(seen.echo, 12);
+    assert.equal(rows.join(''), line.replace(/\x1a/g, '^Z'), JSON.stringify(keys));
+  }
+});
+
+test('an edit in the middle of a line that wraps leaves the screen as the line stands', () => {
+  const long = 'abcdefghijklmnopqrstuvwxyz';
+  const seen = typed(long, ...Array(20).fill(LEFT), 'XY', DELETE, ...Array(3).fill(LEFT), '\x7f', '\r');
+  const line = 'abcdfXYhijklmnopqrstuvwxyz';
+  assert.deepEqual(seen.lines, [`${line}\r\n`]);
+  assert.deepEqual(screenRows(seen.echo, 12), [line.slice(0, 12), line.slice(12, 24), line.slice(24)]);
+});
+
+test('↑ and ↓ bring back the earlier lines of the run, and ↓ past the newest the line being typed', () => {
+  const seen = typed('12\r', '34\r', 'x', UP, '\r', UP, UP, UP, '\r', UP, UP, DOWN, DOWN, DOWN, '\r');
+  assert.deepEqual(seen.lines, ['12\r\n', '34\r\n', '34\r\n', '12\r\n', '\r\n']);
+  // A recalled line may be edited before it is handed over; nothing before
+  // the first line.
+  assert.deepEqual(typed(UP, 'a\r', UP, '\x7fb\r').lines, ['a\r\n', 'b\r\n']);
+  // The screen shows the recalled line in place of the longer one typed.
+  const replaced = typed('7\r', 'abcdef', UP);
+  assert.deepEqual(screenRows(replaced.echo, 80), ['7', '7']);
+});
+
+test('10,000 presses of Backspace take the line off, and no more', () => {
+  const seen = typed('12345', ...Array(10_000).fill('\x7f'), '6\r');
+  assert.deepEqual(seen.lines, ['6\r\n']);
+  assert.deepEqual(screenRows(seen.echo, 80), ['6']);
 });
 
 test('typed text is handed over in UTF-8', () => {

@@ -1,0 +1,160 @@
+// The screen: the terminal (xterm.js, loaded on the first run), as wide as
+// its place on the page allows up to 80 columns, and what a run writes on
+// it. A line longer than the screen wraps, as on a console; the bytes the
+// program wrote are kept elsewhere, unchanged.
+//
+// The screen shows at most SHOWN_AT_MOST bytes of a run and says so when
+// there were more. Writes go to xterm one piece at a time, each once the one
+// before is parsed, so that the page stays responsive and a new run can drop
+// what an old one left unwritten.
+//
+// The screen is drawn for the eye: its rows are hidden from screen readers,
+// which read the run's transcript (transcript.mjs) instead.
+import { adoptStyles } from './xterm-styles.mjs';
+
+const MOST_COLUMNS = 80;
+const FEWEST_COLUMNS = 20;
+const ROWS = 25;
+const SHOWN_AT_MOST = 4 * 1024 * 1024;
+const PIECE = 64 * 1024;
+// The width of xterm's vertical scroll bar (its overview ruler's default).
+const SCROLL_BAR = 14;
+
+export class Screen {
+  // The screen in `element`, once xterm is loaded.
+  static async open(element) {
+    const { Terminal } = await import('./vendor/xterm/xterm.mjs');
+    const styles = adoptStyles(element);
+    const term = new Terminal({
+      cols: MOST_COLUMNS,
+      rows: ROWS,
+      scrollback: 5000,
+      screenReaderMode: false,
+      cursorBlink: false,
+      convertEol: false,
+      fontFamily: 'ui-monospace, "DejaVu Sans Mono", monospace',
+      fontSize: 15,
+    });
+    term.open(element);
+    styles.watch();
+    return new Screen(term, element);
+  }
+
+  constructor(term, element) {
+    this.term = term;
+    this.element = element;
+    this.queue = [];
+    this.busy = false;
+    this.begin();
+    this.hideRows();
+    this.fit();
+    // The place changes with the window; the cells with the font, once the
+    // terminal has measured it.
+    const observer = new ResizeObserver(() => this.fit());
+    observer.observe(element.parentElement);
+    observer.observe(element.querySelector('.xterm-screen'));
+  }
+
+  // The rows, the cursor and the selection drawn are not for screen readers;
+  // the input (xterm's textarea) is.
+  hideRows() {
+    for (const part of this.element.querySelectorAll('.xterm-rows, .xterm-selection, .xterm-decoration-container')) {
+      part.setAttribute('aria-hidden', 'true');
+    }
+  }
+
+  // As many columns as the width of the element's place holds, up to 80.
+  fit() {
+    const screen = this.element.querySelector('.xterm-screen');
+    if (screen === null) return;
+    const cell = screen.getBoundingClientRect().width / this.term.cols;
+    // The room is the frame's place, its parent's width, less the frame.
+    const style = getComputedStyle(this.element);
+    const frame = ['paddingLeft', 'paddingRight', 'borderLeftWidth', 'borderRightWidth'].reduce((sum, side) => sum + parseFloat(style[side]), 0);
+    const room = this.element.parentElement.clientWidth - frame;
+    // Room for the scroll bar whether it shows or not, so that the columns
+    // do not change when the output first scrolls.
+    const usable = room - SCROLL_BAR;
+    if (!(cell > 0) || !(usable > 0)) return;
+    const columns = Math.max(FEWEST_COLUMNS, Math.min(MOST_COLUMNS, Math.floor(usable / cell)));
+    if (columns !== this.term.cols) this.term.resize(columns, ROWS);
+    // The size, for whoever asks (the tests do).
+    this.element.dataset.columns = String(columns);
+  }
+
+  get columns() {
+    return this.term.cols;
+  }
+
+  // A clear screen for a new run; what the last run left unwritten is
+  // dropped.
+  begin() {
+    this.queue.length = 0;
+    this.shown = 0;
+    this.cut = false;
+    this.column = 0; // whether the last line is open (0: at its start)
+    // A soft reset, the cursor shown, the screen and its scrollback
+    // cleared, and Backspace allowed back over a soft line wrap (reverse
+    // wraparound). (xterm's own reset() keeps a little of every call.)
+    this.enqueue('\x1b[!p\x1b[?25h\x1b[H\x1b[2J\x1b[3J\x1b[?45h');
+  }
+
+  enqueue(item) {
+    this.queue.push(item);
+    this.pump();
+  }
+
+  pump() {
+    while (!this.busy && this.queue.length > 0) {
+      const item = this.queue.shift();
+      if (typeof item === 'function') {
+        item();
+      } else {
+        this.busy = true;
+        this.term.write(item, () => {
+          this.busy = false;
+          this.pump();
+        });
+      }
+    }
+  }
+
+  // Writes text or bytes, up to SHOWN_AT_MOST bytes of a run in all; says
+  // whether the screen has now left the rest out.
+  show(part) {
+    if (this.cut) return false;
+    const text = typeof part === 'string';
+    const size = text ? part.length : part.byteLength;
+    const room = SHOWN_AT_MOST - this.shown;
+    const count = Math.min(size, room);
+    if (count > 0) {
+      for (let at = 0; at < count; at += PIECE) {
+        const end = Math.min(count, at + PIECE);
+        this.enqueue(text ? part.slice(at, end) : part.subarray(at, end));
+      }
+      this.shown += count;
+      this.column = (text ? part.charCodeAt(count - 1) : part[count - 1]) === 10 ? 0 : 1;
+    }
+    if (size > room) {
+      this.cut = true;
+      this.note(`the terminal shows the first ${SHOWN_AT_MOST / 1024 / 1024} MiB; "Save output" saves every byte`);
+      return true;
+    }
+    return false;
+  }
+
+  // A line of the page's own under the output, on a line of its own.
+  note(text) {
+    this.enqueue(`${this.column === 0 ? '' : '\r\n'}\x1b[2m${text}\x1b[0m\r\n`);
+    this.column = 0;
+  }
+
+  // No cursor: nothing more is read.
+  end() {
+    this.enqueue('\x1b[?25l');
+  }
+
+  focus() {
+    this.term.focus();
+  }
+}

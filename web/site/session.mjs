@@ -1,0 +1,124 @@
+// One run of a program: its worker (run.mjs), the lines the console's editor
+// hands it, every byte it writes (kept whole for "Save output"), and its
+// end: a status of its own, or a stop.
+//
+// A stop ends the worker at once, as a console's interrupt ends a program
+// that does not catch it, and the run gets the status that a shell reports
+// for such a program: 128 and the interrupt's signal number, 2.
+import { LineEditor } from './console-input.mjs';
+
+export const STOPPED_STATUS = 130;
+
+const plural = (n, word) => `${n.toLocaleString('en')} ${word}${n === 1 ? '' : 's'}`;
+
+export class Session {
+  // name: the program; file: a File for standard input, or null for the
+  // console; screen, transcript: where the run is shown and read;
+  // say(text): the page's status line.
+  constructor({ name, file, screen, transcript, say }) {
+    this.name = name;
+    this.file = file;
+    this.screen = screen;
+    this.transcript = transcript;
+    this.say = say;
+    this.output = [];
+    this.written = 0;
+    this.done = false;
+    this.editor = file
+      ? null
+      : new LineEditor({
+          echo: (text) => this.screen.show(text),
+          deliver: (line) => {
+            this.transcript.add(line);
+            this.worker.postMessage({ line }, [line.buffer]);
+          },
+          end: () => this.worker.postMessage({ end: true }),
+        });
+    this.worker = new Worker(new URL('run.mjs', import.meta.url), { type: 'module' });
+    this.worker.onmessage = ({ data }) => this.message(data);
+    this.worker.onerror = (event) => this.fail(event.message || 'the run could not start');
+    screen.begin();
+    transcript.begin();
+    const source = file ? `with the answers of ${file.name} (${plural(file.size, 'byte')})` : 'at the console';
+    say(`${name} is running ${source}.`);
+  }
+
+  // Runs the compiled module (a promise of it).
+  async start(module) {
+    try {
+      const compiled = await module;
+      if (this.done) return;
+      this.screen.focus();
+      this.worker.postMessage({ start: { module: compiled, name: this.name, file: this.file } });
+    } catch (error) {
+      this.fail(String(error?.message ?? error));
+    }
+  }
+
+  // Keys typed or text given at the console.
+  typed(data) {
+    if (!this.done) this.editor?.key(data);
+  }
+
+  message(data) {
+    if (this.done) return;
+    if (data.out) {
+      this.output.push(data.out);
+      this.written += data.out.byteLength;
+      this.screen.show(data.out);
+      this.transcript.add(data.out);
+    } else if (data.err) {
+      this.screen.show(data.err);
+      this.transcript.add(data.err);
+    } else if (data.trap) {
+      this.trap = data.trap;
+      this.screen.note(`the program was stopped: ${data.trap}`);
+    } else if ('exit' in data) {
+      this.finish(data.exit);
+    }
+  }
+
+  // The end of the run: on the screen under the output, and said once, in
+  // the status line.
+  finish(status) {
+    this.close();
+    this.screen.note(`exit status ${status}`);
+    this.screen.end();
+    const why = this.trap ? ` (the program was stopped: ${this.trap})` : '';
+    this.say(`${this.name} finished: exit status ${status}${why}. It wrote ${plural(this.written, 'byte')}.`);
+  }
+
+  // Ctrl+C or Stop.
+  interrupt() {
+    if (this.done) return;
+    this.close();
+    this.screen.note('stopped');
+    this.screen.note(`exit status ${STOPPED_STATUS}`);
+    this.screen.end();
+    this.say(`${this.name} stopped: exit status ${STOPPED_STATUS}. It wrote ${plural(this.written, 'byte')}.`);
+  }
+
+  fail(message) {
+    if (this.done) return;
+    this.close();
+    this.screen.note(message);
+    this.say(message);
+  }
+
+  // The run left for another: its worker ends, and nothing of it is shown.
+  close() {
+    this.done = true;
+    this.worker.onmessage = null;
+    this.worker.onerror = null;
+    this.worker.terminate();
+  }
+
+  save() {
+    const blob = new Blob(this.output, { type: 'application/octet-stream' });
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = `${this.name}-output.txt`;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
+  }
+}
