@@ -307,7 +307,7 @@ test(`pointedit: a one-line file of ${LARGE_MIB} MiB runs to its end, or to the 
       assert.ok(shown.includes('the terminal shows the first 4 MiB; "Save output" saves every byte'), 'no word that the terminal shows a part');
       const digest = await page.evaluate(async () => {
         await document.querySelector('#save').click();
-        const bytes = await window.__test.saved.blob.arrayBuffer();
+        const bytes = await window.__saved.blob.arrayBuffer();
         return { size: bytes.byteLength, sha256: Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', bytes)), (b) => b.toString(16).padStart(2, '0')).join('') };
       });
       const reference = spawnSync(path.join(NATIVE, 'pointedit'), { input: fs.readFileSync(file), maxBuffer: 1 << 30 });

@@ -29,6 +29,7 @@ import path from 'node:path';
 import { launch } from './browsers.mjs';
 import { serve, trap } from './server.mjs';
 import { screenRows } from './screen.mjs';
+import { keepSavedOutput } from './saved-output.mjs';
 
 export const BROWSER = process.env.WEB_BROWSER ?? 'chromium';
 const SITE = process.env.WEB_SITE;
@@ -113,24 +114,13 @@ export async function newPage({ withoutJspi = WITHOUT_JSPI } = {}) {
       delete WebAssembly.promising;
     });
   }
+  await fresh.evaluateOnNewDocument(keepSavedOutput);
   await fresh.evaluateOnNewDocument((captions) => {
-    const state = { violations: [], saved: null, blobs: new Map(), captionAt: null };
+    const state = { violations: [], captionAt: null };
     window.__test = state;
     document.addEventListener('securitypolicyviolation', (event) => {
       state.violations.push(`${event.effectiveDirective} ${event.blockedURI}`);
     });
-    // "Save output": keep the blob the link offers instead of downloading it.
-    const createObjectURL = URL.createObjectURL;
-    URL.createObjectURL = (object) => {
-      const url = createObjectURL.call(URL, object);
-      state.blobs.set(url, object);
-      return url;
-    };
-    const click = HTMLAnchorElement.prototype.click;
-    HTMLAnchorElement.prototype.click = function () {
-      if (!this.download) return click.call(this);
-      state.saved = { name: this.download, blob: state.blobs.get(this.href) };
-    };
     // The moment the program's caption is on the screen, from the opening of
     // the link (performance.now() counts from the start of the navigation).
     const caption = captions[decodeURIComponent(location.hash.slice(1))];
@@ -207,7 +197,7 @@ export async function ctrl(key) {
 export async function saved() {
   await page.click('#save');
   const base64 = await page.evaluate(async () => {
-    const { blob } = window.__test.saved;
+    const { blob } = window.__saved;
     const bytes = new Uint8Array(await blob.arrayBuffer());
     let text = '';
     for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));

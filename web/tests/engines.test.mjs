@@ -60,7 +60,7 @@ async function timed(file, withoutJspi) {
   }
   const digest = await page.evaluate(async () => {
     await document.querySelector('#save').click();
-    const bytes = await window.__test.saved.blob.arrayBuffer();
+    const bytes = await window.__saved.blob.arrayBuffer();
     const sum = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
     return { size: bytes.byteLength, sha256: Array.from(sum, (b) => b.toString(16).padStart(2, '0')).join('') };
   });

@@ -17,6 +17,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { launch } from './browsers.mjs';
 import { serve, trap } from './server.mjs';
+import { keepSavedOutput } from './saved-output.mjs';
 import { release, writeWorker } from '../build-tools/offline.mjs';
 
 const BROWSER = process.env.WEB_BROWSER ?? 'chromium';
@@ -37,24 +38,6 @@ function built() {
   const name = /const RELEASE = '([^']+)';/.exec(source)[1];
   const files = [...source.slice(source.indexOf('const FILES = [')).split('];')[0].matchAll(/'([^']+)'/g)].map((m) => m[1]);
   return { name, files, version: name.slice(0, name.lastIndexOf('-')) };
-}
-
-// "Save output": the blob the link offers kept instead of downloaded.
-function keepSaved() {
-  if (window.__saved !== undefined) return;
-  const state = { saved: null, blobs: new Map() };
-  window.__saved = state;
-  const createObjectURL = URL.createObjectURL;
-  URL.createObjectURL = (object) => {
-    const url = createObjectURL.call(URL, object);
-    state.blobs.set(url, object);
-    return url;
-  };
-  const click = HTMLAnchorElement.prototype.click;
-  HTMLAnchorElement.prototype.click = function () {
-    if (!this.download) return click.call(this);
-    state.saved = { name: this.download, blob: state.blobs.get(this.href) };
-  };
 }
 
 // WebKit's driver gives its pages their scripts on the way from the network
@@ -117,10 +100,10 @@ const cached = (page, name) =>
 
 // The bytes "Save output" offers.
 async function saved(page) {
-  await page.evaluate(keepSaved);
+  await page.evaluate(keepSavedOutput);
   await page.click('#save');
   const base64 = await page.evaluate(async () => {
-    const bytes = new Uint8Array(await window.__saved.saved.blob.arrayBuffer());
+    const bytes = new Uint8Array(await window.__saved.blob.arrayBuffer());
     let text = '';
     for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
     return btoa(text);

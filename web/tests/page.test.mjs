@@ -17,6 +17,7 @@ import { createRequire } from 'node:module';
 import { launch } from './browsers.mjs';
 import { serve, trap } from './server.mjs';
 import { screenRows } from './screen.mjs';
+import { keepSavedOutput } from './saved-output.mjs';
 
 const BROWSER = process.env.WEB_BROWSER ?? 'chromium';
 const SITE = process.env.WEB_SITE;
@@ -53,7 +54,7 @@ async function newPage() {
   });
   fresh.on?.('pageerror', (error) => fresh.__console.push(`page: ${error.message ?? error}`));
   await fresh.evaluateOnNewDocument(() => {
-    const state = { errors: [], workers: 0, started: 0, saved: null, blobs: new Map() };
+    const state = { errors: [], workers: 0, started: 0 };
     window.__page = state;
     document.addEventListener('securitypolicyviolation', (event) => {
       state.errors.push(`policy: ${event.effectiveDirective} ${event.blockedURI}`);
@@ -82,18 +83,8 @@ async function newPage() {
         super.terminate();
       }
     };
-    const createObjectURL = URL.createObjectURL;
-    URL.createObjectURL = (object) => {
-      const url = createObjectURL.call(URL, object);
-      state.blobs.set(url, object);
-      return url;
-    };
-    const click = HTMLAnchorElement.prototype.click;
-    HTMLAnchorElement.prototype.click = function () {
-      if (!this.download) return click.call(this);
-      state.saved = state.blobs.get(this.href);
-    };
   });
+  await fresh.evaluateOnNewDocument(keepSavedOutput);
   return fresh;
 }
 
@@ -141,7 +132,7 @@ async function ctrl(key) {
 async function saved() {
   await page.click('#save');
   const base64 = await page.evaluate(async () => {
-    const bytes = new Uint8Array(await window.__page.saved.arrayBuffer());
+    const bytes = new Uint8Array(await window.__saved.blob.arrayBuffer());
     let text = '';
     for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
     return btoa(text);
