@@ -330,7 +330,7 @@ test('start-up: from opening a link to the caption on the screen, against the fl
   for (let round = 0; round < rounds; round += 1) {
     for (const name of names) {
       await open(name);
-      const at = await page.evaluate(() => window.__test.captionAt);
+      const at = await page.evaluate(() => window.__captionAt);
       assert.ok(at !== null, `${name}: no time for its caption`);
       times[name].push(at);
     }

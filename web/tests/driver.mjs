@@ -29,7 +29,7 @@ import path from 'node:path';
 import { launch } from './browsers.mjs';
 import { serve, trap } from './server.mjs';
 import { screenRows } from './screen.mjs';
-import { keepSavedOutput } from './saved-output.mjs';
+import { keepSavedOutput, savedBytes, timeCaption } from './page-probes.mjs';
 
 export const BROWSER = process.env.WEB_BROWSER ?? 'chromium';
 const SITE = process.env.WEB_SITE;
@@ -115,25 +115,18 @@ export async function newPage({ withoutJspi = WITHOUT_JSPI } = {}) {
     });
   }
   await fresh.evaluateOnNewDocument(keepSavedOutput);
-  await fresh.evaluateOnNewDocument((captions) => {
-    const state = { violations: [], captionAt: null };
+  await fresh.evaluateOnNewDocument(() => {
+    const state = { violations: [] };
     window.__test = state;
     document.addEventListener('securitypolicyviolation', (event) => {
       state.violations.push(`${event.effectiveDirective} ${event.blockedURI}`);
     });
-    // The moment the program's caption is on the screen, from the opening of
-    // the link (performance.now() counts from the start of the navigation).
-    const caption = captions[decodeURIComponent(location.hash.slice(1))];
-    if (caption === undefined) return;
-    const observer = new MutationObserver(() => {
-      const rows = document.querySelector('.xterm-rows');
-      if (rows !== null && rows.textContent.replace(/\u00a0/g, ' ').includes(caption)) {
-        state.captionAt = performance.now();
-        observer.disconnect();
-      }
-    });
-    observer.observe(document, { subtree: true, childList: true, characterData: true });
-  }, CAPTIONS);
+  });
+  // The moment the program's caption is on the screen, from the opening of
+  // the link.
+  await fresh.evaluateOnNewDocument(
+    `(${timeCaption})(${JSON.stringify(CAPTIONS)}[decodeURIComponent(location.hash.slice(1))])`,
+  );
   return fresh;
 }
 
@@ -194,16 +187,8 @@ export async function ctrl(key) {
 }
 
 // The bytes "Save output" offers.
-export async function saved() {
-  await page.click('#save');
-  const base64 = await page.evaluate(async () => {
-    const { blob } = window.__saved;
-    const bytes = new Uint8Array(await blob.arrayBuffer());
-    let text = '';
-    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-    return btoa(text);
-  });
-  return Buffer.from(base64, 'base64');
+export function saved() {
+  return savedBytes(page);
 }
 
 // The screen of a dialogue at a console: the program's output with each

@@ -17,7 +17,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { launch } from './browsers.mjs';
 import { serve, trap } from './server.mjs';
-import { keepSavedOutput } from './saved-output.mjs';
+import { keepSavedOutput, savedBytes, timeCaption } from './page-probes.mjs';
 import { release, writeWorker } from '../build-tools/offline.mjs';
 
 const BROWSER = process.env.WEB_BROWSER ?? 'chromium';
@@ -48,18 +48,7 @@ const TIMES_CACHED_PAGES = BROWSER !== 'webkit';
 
 async function newPage() {
   const page = await browser.newPage();
-  await page.evaluateOnNewDocument((caption) => {
-    const state = { captionAt: null };
-    window.__test = state;
-    const observer = new MutationObserver(() => {
-      const rows = document.querySelector('.xterm-rows');
-      if (rows !== null && rows.textContent.replace(/\u00a0/g, ' ').includes(caption)) {
-        state.captionAt = performance.now();
-        observer.disconnect();
-      }
-    });
-    observer.observe(document, { subtree: true, childList: true, characterData: true });
-  }, CAPTION);
+  await page.evaluateOnNewDocument(timeCaption, CAPTION);
   return page;
 }
 
@@ -101,14 +90,7 @@ const cached = (page, name) =>
 // The bytes "Save output" offers.
 async function saved(page) {
   await page.evaluate(keepSavedOutput);
-  await page.click('#save');
-  const base64 = await page.evaluate(async () => {
-    const bytes = new Uint8Array(await window.__saved.blob.arrayBuffer());
-    let text = '';
-    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-    return btoa(text);
-  });
-  return Buffer.from(base64, 'base64');
+  return savedBytes(page);
 }
 
 before(async () => {
@@ -275,7 +257,7 @@ test('start-up: the worker slows neither the first visit nor a later one', async
     const page = await newPage();
     await page.goto(`${origin}/index.html#kopecks`);
     await captioned(page);
-    const at = await until('the caption time', () => page.evaluate(() => window.__test.captionAt));
+    const at = await until('the caption time', () => page.evaluate(() => window.__captionAt));
     return { page, at };
   };
   for (let round = 0; round < ROUNDS; round += 1) {

@@ -17,7 +17,7 @@ import { createRequire } from 'node:module';
 import { launch } from './browsers.mjs';
 import { serve, trap } from './server.mjs';
 import { screenRows } from './screen.mjs';
-import { keepSavedOutput } from './saved-output.mjs';
+import { keepSavedOutput, savedBytes } from './page-probes.mjs';
 
 const BROWSER = process.env.WEB_BROWSER ?? 'chromium';
 const SITE = process.env.WEB_SITE;
@@ -129,15 +129,8 @@ async function ctrl(key) {
   await page.keyboard.up('Control');
 }
 
-async function saved() {
-  await page.click('#save');
-  const base64 = await page.evaluate(async () => {
-    const bytes = new Uint8Array(await window.__saved.blob.arrayBuffer());
-    let text = '';
-    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-    return btoa(text);
-  });
-  return Buffer.from(base64, 'base64');
+function saved() {
+  return savedBytes(page);
 }
 
 async function errors() {

@@ -1,0 +1,55 @@
+// What the tests watch in a page beyond its screen, the same way in every
+// engine's driver. The functions given to the page are self-contained, as
+// evaluate and evaluateOnNewDocument send their source.
+
+// "Save output": the blob that the page's link offers is kept in the page,
+// as window.__saved = {name, blob}, instead of being downloaded. Given to
+// evaluateOnNewDocument (before the page's scripts) or to evaluate (from
+// then on).
+export function keepSavedOutput() {
+  if (window.__savedBlobs !== undefined) return;
+  const blobs = new Map();
+  window.__savedBlobs = blobs;
+  window.__saved = null;
+  const createObjectURL = URL.createObjectURL;
+  URL.createObjectURL = (object) => {
+    const url = createObjectURL.call(URL, object);
+    blobs.set(url, object);
+    return url;
+  };
+  const click = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function () {
+    if (!this.download) return click.call(this);
+    window.__saved = { name: this.download, blob: blobs.get(this.href) };
+  };
+}
+
+// The bytes "Save output" offers on `page`, whose page keeps them
+// (keepSavedOutput): the button pressed and the kept blob read back.
+export async function savedBytes(page) {
+  await page.click('#save');
+  const base64 = await page.evaluate(async () => {
+    const bytes = new Uint8Array(await window.__saved.blob.arrayBuffer());
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+// The moment `caption` is first on the terminal's screen, as
+// window.__captionAt (performance.now(), which counts from the start of the
+// navigation); null until then. For evaluateOnNewDocument; a caption of
+// undefined watches nothing.
+export function timeCaption(caption) {
+  window.__captionAt = null;
+  if (caption === undefined || caption === null) return;
+  const observer = new MutationObserver(() => {
+    const rows = document.querySelector('.xterm-rows');
+    if (rows !== null && rows.textContent.replace(/\u00a0/g, ' ').includes(caption)) {
+      window.__captionAt = performance.now();
+      observer.disconnect();
+    }
+  });
+  observer.observe(document, { subtree: true, childList: true, characterData: true });
+}
