@@ -29,7 +29,7 @@ import path from 'node:path';
 import { launch } from './browsers.mjs';
 import { serve, trap } from './server.mjs';
 import { screenRows } from './screen.mjs';
-import { keepSavedOutput, savedBytes, timeCaption } from './page-probes.mjs';
+import { ended, keepSavedOutput, pressCtrl, savedBytes, shownRows, timeCaption, waitForRows } from './page-probes.mjs';
 
 export const BROWSER = process.env.WEB_BROWSER ?? 'chromium';
 const SITE = process.env.WEB_SITE;
@@ -132,26 +132,11 @@ export async function newPage({ withoutJspi = WITHOUT_JSPI } = {}) {
 
 // The terminal's rows as the page shows them, without trailing blanks and
 // without the empty rows at the end.
-export async function rows() {
-  const shown = await page.evaluate(() =>
-    Array.from(document.querySelectorAll('.xterm-rows > div'), (row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()),
-  );
-  while (shown.length > 0 && shown[shown.length - 1] === '') shown.pop();
-  return shown;
-}
+export const rows = () => shownRows(page);
 
-export async function waitFor(what, condition, timeout = 20_000) {
-  const end = Date.now() + timeout;
-  let last;
-  for (;;) {
-    last = await rows();
-    if (condition(last)) return last;
-    if (Date.now() > end) assert.fail(`${what}: not on the screen after ${timeout} ms; it shows:\n${last.join('\n')}`);
-    await new Promise((resolve) => setTimeout(resolve, 25));
-  }
-}
+export const waitFor = (what, condition, timeout) => waitForRows(page, what, condition, timeout);
 
-export const ended = (shown) => shown.some((row) => /^exit status \d+$/.test(row));
+export { ended };
 export const waitForEnd = (timeout) => waitFor('exit status', ended, timeout);
 
 // Closes the page, keeping the rules of its policy that it broke.
@@ -180,11 +165,7 @@ export async function typeLine(text) {
   await page.keyboard.press('Enter');
 }
 
-export async function ctrl(key) {
-  await page.keyboard.down('Control');
-  await page.keyboard.press(key);
-  await page.keyboard.up('Control');
-}
+export const ctrl = (key) => pressCtrl(page, key);
 
 // The bytes "Save output" offers.
 export function saved() {

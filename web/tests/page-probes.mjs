@@ -53,3 +53,35 @@ export function timeCaption(caption) {
   });
   observer.observe(document, { subtree: true, childList: true, characterData: true });
 }
+
+// The terminal's rows as `page` shows them, without trailing blanks and
+// without the empty rows at the end.
+export async function shownRows(page) {
+  const shown = await page.evaluate(() =>
+    Array.from(document.querySelectorAll('.xterm-rows > div'), (row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()),
+  );
+  while (shown.length > 0 && shown[shown.length - 1] === '') shown.pop();
+  return shown;
+}
+
+// The rows of `page` once `condition` holds of them; the test fails, showing
+// them, after `timeout` ms.
+export async function waitForRows(page, what, condition, timeout = 20_000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const shown = await shownRows(page);
+    if (condition(shown)) return shown;
+    if (Date.now() > end) throw new Error(`${what}: not on the screen after ${timeout} ms; it shows:\n${shown.join('\n')}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
+
+// Whether the rows show the run's end.
+export const ended = (shown) => shown.some((row) => /^exit status \d+$/.test(row));
+
+// Ctrl and `key` pressed on `page`.
+export async function pressCtrl(page, key) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(key);
+  await page.keyboard.up('Control');
+}

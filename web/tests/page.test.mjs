@@ -9,7 +9,6 @@
 //              by default), which the test names on its output
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -17,7 +16,8 @@ import { createRequire } from 'node:module';
 import { launch } from './browsers.mjs';
 import { serve, trap } from './server.mjs';
 import { screenRows } from './screen.mjs';
-import { keepSavedOutput, savedBytes } from './page-probes.mjs';
+import { ended, keepSavedOutput, pressCtrl, savedBytes, shownRows, waitForRows } from './page-probes.mjs';
+import { native } from './driver.mjs';
 
 const BROWSER = process.env.WEB_BROWSER ?? 'chromium';
 const SITE = process.env.WEB_SITE;
@@ -31,12 +31,6 @@ let browser;
 let page;
 let scratch;
 let shots;
-
-function native(name, input) {
-  const run = spawnSync(path.join(NATIVE, name), { input, maxBuffer: 1 << 30 });
-  assert.equal(run.error, undefined, `${name}: ${run.error}`);
-  return { out: run.stdout, status: run.status };
-}
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -94,27 +88,10 @@ async function closePage() {
   page = undefined;
 }
 
-async function rows() {
-  const shown = await page.evaluate(() =>
-    Array.from(document.querySelectorAll('.xterm-rows > div'), (row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()),
-  );
-  while (shown.length > 0 && shown[shown.length - 1] === '') shown.pop();
-  return shown;
-}
-
-async function waitFor(what, condition, timeout = 20_000) {
-  const end = Date.now() + timeout;
-  let last;
-  for (;;) {
-    last = await rows();
-    if (condition(last)) return last;
-    if (Date.now() > end) assert.fail(`${what}: not on the screen after ${timeout} ms; it shows:\n${last.join('\n')}`);
-    await pause(25);
-  }
-}
+const rows = () => shownRows(page);
+const waitFor = (what, condition, timeout) => waitForRows(page, what, condition, timeout);
 
 const status = () => page.evaluate(() => document.querySelector('#status').textContent);
-const ended = (shown) => shown.some((row) => /^exit status \d+$/.test(row));
 
 async function open(name, caption) {
   await closePage();
@@ -123,11 +100,7 @@ async function open(name, caption) {
   if (caption !== undefined) await waitFor(`${name}'s caption`, (shown) => shown.length > 0 && shown[0].startsWith(caption));
 }
 
-async function ctrl(key) {
-  await page.keyboard.down('Control');
-  await page.keyboard.press(key);
-  await page.keyboard.up('Control');
-}
+const ctrl = (key) => pressCtrl(page, key);
 
 function saved() {
   return savedBytes(page);
