@@ -119,6 +119,9 @@ const Page kPages[] = {
     {"minpositive", "", false, {}},
 };
 
+// The test's name says the program; GoogleTest would show the bytes.
+void PrintTo(const Page& page, std::ostream* os) { *os << page.name; }
+
 TEST(Manual, EveryProgramHasAPage) {
   for (const std::string& name : testsupport::program_names()) {
     EXPECT_TRUE(std::ranges::any_of(kPages, [&](const Page& p) { return p.name == name; })) << name;
