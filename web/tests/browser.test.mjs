@@ -15,11 +15,12 @@ import path from 'node:path';
 import { createHash } from 'node:crypto';
 import { screenRows } from './screen.mjs';
 import {
-  BROWSER, WITHOUT_JSPI, HERE, CAPTIONS, PROGRAMS, READS, ENTER,
+  BROWSER, WITHOUT_JSPI, CAPTIONS, PROGRAMS, READS, RANDOM, ENTER,
   site, proxy, scratch, browser, page, observed, violations, fromSite, elsewhere,
   native, maskAddress, maskNumbers, rows, waitFor, ended, waitForEnd, closePage, openPage, open,
   typeLine, ctrl, saved, consoleScreen, runFromFile, startBrowser, stopBrowser,
 } from './driver.mjs';
+import { LISTED } from './programs.mjs';
 
 const NATIVE = process.env.WEB_NATIVE;
 const LARGE_MIB = Number(process.env.WEB_LARGE_MIB ?? 256);
@@ -45,11 +46,7 @@ test('a request to another host reaches the trap, so that none can pass unseen',
 });
 
 test('the page lists exactly the programs of programs.txt, each with its line, in its order', async () => {
-  const listed = fs
-    .readFileSync(path.join(HERE, '..', '..', 'programs.txt'), 'utf8')
-    .split('\n')
-    .filter((line) => !/^\s*(#|$)/.test(line))
-    .map((line) => ({ name: line.split(/\s+/)[0], about: line.slice(line.indexOf('|') + 1).trim() }));
+  const listed = LISTED.map(({ name, about }) => ({ name, about }));
   await openPage('index.html');
   const links = await page.evaluate(() =>
     Array.from(document.querySelectorAll('#programs li'), (item) => ({
@@ -64,6 +61,7 @@ test('the page lists exactly the programs of programs.txt, each with its line, i
 
 for (const name of PROGRAMS) {
   test(`${name}: its link shows the caption before anything is typed`, async () => {
+    assert.ok(name in CAPTIONS, `${name} has no caption in driver.mjs`);
     const shown = await open(name);
     if (READS.has(name)) {
       // The program waits for its answer, and writes nothing more meanwhile.
@@ -115,7 +113,7 @@ for (const { name, answers } of DIALOGUES) {
   });
 }
 
-for (const name of ['matrixabc', 'rowminima', 'minpositive']) {
+for (const name of RANDOM) {
   test(`${name}: the screen shows the bytes it writes, laid out as this machine's build lays them out`, async () => {
     await open(name);
     const shown = await waitForEnd();

@@ -52,8 +52,9 @@ export const CAPTIONS = {
   minpositive: 'Naimenshij pologitelnij element massiva raven',
   floor: 'floor: ready',
 };
-export const PROGRAMS = Object.keys(CAPTIONS).filter((name) => name !== 'floor');
-export const READS = new Set(['ratiosum', 'kopecks', 'factorial', 'pointedit', 'bitdecode']);
+// The programs, and those that read, from programs.txt: a program listed
+// there without a caption here fails its first test.
+export { PROGRAMS, READS, RANDOM } from './programs.mjs';
 // The console's line end: Enter gives CR LF.
 export const ENTER = '\r\n';
 
