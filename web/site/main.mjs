@@ -29,7 +29,8 @@ const say = (text) => {
   $('status').textContent = text;
 };
 
-// The screen, made once, on the first run: xterm.js is loaded only then.
+// The screen, made once, on the first run: xterm.js is fetched with the page
+// (index.html preloads it) and set up only then.
 let screen = null;
 let screenOpened = null;
 function openScreen() {
