@@ -1,16 +1,18 @@
-# The packages of the programs (cpack, or a workflow's package step). What a
-# build makes depends on how its programs are linked:
+# The packages of the programs (cpack, or a workflow's package step). The
+# platform's line of platforms.txt says which are made, and for what
+# architecture (CONSOLE_PLATFORM_PACKAGES, _ARCH, _RPM_ARCH); a build with
+# no platform makes none. Each kind takes programs linked its way:
 #
-# - Static Linux programs (CONSOLE_STATIC, the default: release, i686,
-#   aarch64, armhf): <package>-<version>-linux-<architecture>.tar.gz, one
-#   folder of that name with bin/, man/man1/, README.txt, LICENSE and the
-#   notices of the libraries linked in; and for x86_64 and aarch64 an RPM
-#   (<package>-<version>-1.<arch>.rpm) of the programs in /usr/bin.
+# - Static Linux programs (CONSOLE_STATIC, the default): tarball,
+#   <package>-<version>-linux-<architecture>.tar.gz, one folder of that
+#   name with bin/, man/man1/, README.txt, LICENSE and the notices of the
+#   libraries linked in; rpm, <package>-<version>-1.<arch>.rpm, the programs
+#   in /usr/bin.
 # - Dynamic Linux programs (-DCONSOLE_STATIC=OFF; the deb preset, with
-#   Debian's hardening flags): <package>_<version>_<architecture>.deb, the
-#   programs in /usr/bin depending on the libraries they load, as
+#   Debian's hardening flags): deb, <package>_<version>_<architecture>.deb,
+#   the programs in /usr/bin depending on the libraries they load, as
 #   dpkg-shlibdeps finds them.
-# - Windows: <package>-<version>-win64.zip (win32 for 32-bit) and an
+# - Windows: zip, <package>-<version>-win64.zip (win32 for 32-bit), and
 #   installer, <package>-<version>-win64-setup.exe (CPack's NSIS).
 #
 # Each generator installs the components it takes (CPackProjectConfig.cmake,
@@ -167,22 +169,28 @@ function(console_generator_needs generator tool package)
   endif()
 endfunction()
 
-# Debian's name for the target, not the build machine's; RPM's.
-set(architecture "")
-set(rpm_architecture "")
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
-  set(architecture arm64)
-  set(rpm_architecture aarch64)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-  set(architecture amd64)
-  set(rpm_architecture x86_64)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
-  set(architecture i386)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
-  set(architecture armhf)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^s390x$")
-  set(architecture s390x)
+# The kinds of package this build makes, each of them only from programs
+# linked its way.
+set(architecture "${CONSOLE_PLATFORM_ARCH}")
+set(rpm_architecture "${CONSOLE_PLATFORM_RPM_ARCH}")
+if(WIN32)
+  set(linked_for zip installer)
+  set(linked_as "Windows programs")
+elseif(CONSOLE_STATIC AND NOT WASI)
+  set(linked_for tarball rpm)
+  set(linked_as "static Linux programs")
+elseif(NOT WASI)
+  set(linked_for deb)
+  set(linked_as "dynamic Linux programs")
+else()
+  set(linked_for "")
+  set(linked_as "WebAssembly modules")
 endif()
+foreach(kind IN LISTS CONSOLE_PLATFORM_PACKAGES)
+  if(NOT kind IN_LIST linked_for)
+    message(FATAL_ERROR "platforms.txt: ${CONSOLE_PLATFORM} packs a ${kind}, which takes no ${linked_as}")
+  endif()
+endforeach()
 
 # The component each generator takes besides the programs' (Unspecified).
 set(components_DEB deb man)
@@ -204,16 +212,18 @@ if(WIN32)
     install(FILES ${package_files_dir}/windows/${to} DESTINATION . COMPONENT windows)
   endforeach()
   set(CPACK_RESOURCE_FILE_LICENSE ${package_files_dir}/windows/LICENSE.txt)
-  set(generators ZIP)
-  console_generator_needs(NSIS makensis nsis)
+  if("zip" IN_LIST CONSOLE_PLATFORM_PACKAGES)
+    list(APPEND generators ZIP)
+  endif()
+  if("installer" IN_LIST CONSOLE_PLATFORM_PACKAGES)
+    console_generator_needs(NSIS makensis nsis)
+  endif()
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(windows_system win64)
     set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
   else()
-    set(windows_system win32)
     set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES")
   endif()
-  set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${windows_system})
+  set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${architecture})
   set(file_name_NSIS ${CPACK_PACKAGE_FILE_NAME}-setup)
   # The installer: the licence page, Program Files, an uninstaller in
   # Windows' list, the folder on PATH if the user asks, and a Start-menu
@@ -255,8 +265,10 @@ else()
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/notices/glibc.txt DESTINATION . COMPONENT archive
       RENAME NOTICES-GLIBC.txt)
     install(FILES ${package_files_dir}/BUILT-WITH.txt DESTINATION . COMPONENT archive)
-    set(generators TGZ)
-    if(rpm_architecture)
+    if("tarball" IN_LIST CONSOLE_PLATFORM_PACKAGES)
+      list(APPEND generators TGZ)
+    endif()
+    if("rpm" IN_LIST CONSOLE_PLATFORM_PACKAGES)
       console_generator_needs(RPM rpmbuild rpm)
     endif()
   else()
@@ -269,7 +281,9 @@ else()
     console_gzip(${package_files_dir}/deb/changelog ${package_files_dir}/deb/changelog.gz)
     install(FILES ${PROJECT_SOURCE_DIR}/README.md ${package_files_dir}/deb/copyright
       ${package_files_dir}/deb/changelog.gz DESTINATION ${doc_dir} COMPONENT deb)
-    console_generator_needs(DEB dpkg-shlibdeps dpkg-dev)
+    if("deb" IN_LIST CONSOLE_PLATFORM_PACKAGES)
+      console_generator_needs(DEB dpkg-shlibdeps dpkg-dev)
+    endif()
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION education)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -365,9 +379,14 @@ set(CPACK_CONSOLE_OBJCOPY "${CMAKE_OBJCOPY}")
 set(CPACK_CONSOLE_PROGRAMS "${CONSOLE_PROGRAMS}")
 
 list(JOIN generators ";" CPACK_GENERATOR)
-if(NOT generators)
+if(NOT CONSOLE_PLATFORM)
+  message(STATUS "No platform (CONSOLE_PLATFORM, platforms.txt): no package is made")
+elseif(NOT CONSOLE_PLATFORM_PACKAGES)
+  message(STATUS "${CONSOLE_PLATFORM} is not packaged (platforms.txt)")
+elseif(NOT generators)
   message(WARNING "No package can be made here: cpack has no generator")
+else()
+  message(STATUS "Packages: ${generators}")
 endif()
-message(STATUS "Packages: ${generators}")
 
 include(CPack)

@@ -4,8 +4,8 @@
 #                    (aarch64-linux-gnu, i686-w64-mingw32, ...)
 #   cross_system     Linux or Windows
 #   cross_processor  CMAKE_SYSTEM_PROCESSOR
-#   cross_emulator   what runs the target's programs here, before the
-#                    program (empty where they run as they are)
+# The platform's line of platforms.txt gives the emulator and the
+# packages' architecture.
 # MinGW-w64 is taken in its POSIX threads variant, which GoogleTest's
 # std::thread and std::mutex need, and links everything static, so that no
 # compiler DLL has to sit beside the executables.
@@ -27,7 +27,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-if(cross_emulator)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${cross_emulator})
-endif()

@@ -1,8 +1,9 @@
 # WebAssembly with the WASI system interface, built with Debian's clang-14
 # and lld-14 against wasi-libc and the wasm32 libc++ (wasi-libc,
 # libc++-14-dev-wasm32, libc++abi-14-dev-wasm32, libclang-rt-14-dev-wasm32).
-# The programs are .wasm modules; they and the tests run under node's WASI
-# (cmake/wasi-run.mjs). WebAssembly has no exceptions here, and no threads.
+# The programs are .wasm modules; its emulator (platforms.txt) is node's
+# WASI (cmake/wasi-run.mjs). WebAssembly has no exceptions here, and no
+# threads.
 set(CMAKE_SYSTEM_NAME WASI)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
 # Platform/WASI.cmake: the suffix of a program.
@@ -27,6 +28,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-cmake_path(SET wasi_run NORMALIZE ${CMAKE_CURRENT_LIST_DIR}/../wasi-run.mjs)
+# node, the platform's emulator, runs the modules' checks too (tests/).
 find_program(CONSOLE_NODE node REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CONSOLE_NODE};${wasi_run})

@@ -1,0 +1,143 @@
+# The platforms of platforms.txt.
+#
+# console_read_platform(FILE PLATFORM) reads the line of one platform,
+# "PRESET TOOLCHAIN ARCH RPM PACKAGES [e2e] | EMULATOR" (the file says what
+# each column means), with blank lines and lines starting with # left out.
+# Sets
+#   CONSOLE_PLATFORM_TOOLCHAIN  the toolchain file, or empty
+#   CONSOLE_PLATFORM_ARCH       the packages' architecture
+#   CONSOLE_PLATFORM_RPM_ARCH   RPM's name for it, or empty
+#   CONSOLE_PLATFORM_PACKAGES   the kinds of package made, a list
+#   CONSOLE_PLATFORM_E2E        whether the end-to-end tests run from a
+#                               build for this machine (PRESET-e2e)
+#   CONSOLE_PLATFORM_EMULATOR   the emulator's words, {source} and {build}
+#                               put in, or empty
+# Fails on a line that is not of that form and on a platform that has no
+# line.
+function(console_read_platform file platform)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  file(STRINGS ${file} lines ENCODING UTF-8)
+  set(kinds tarball deb rpm zip installer)
+  foreach(line IN LISTS lines)
+    console_platform_columns("${file}" "${line}")
+    if(NOT name STREQUAL platform)
+      continue()
+    endif()
+    set(e2e OFF)
+    if(count EQUAL 6)
+      list(GET columns 5 e2e)
+      if(NOT e2e STREQUAL "e2e")
+        message(FATAL_ERROR "${file}: ${platform}: \"${e2e}\" where e2e or nothing stands")
+      endif()
+      set(e2e ON)
+    endif()
+    list(GET columns 1 toolchain)
+    list(GET columns 2 arch)
+    list(GET columns 3 rpm_arch)
+    list(GET columns 4 packages)
+    foreach(column IN ITEMS toolchain rpm_arch packages)
+      if(${column} STREQUAL "-")
+        set(${column} "")
+      endif()
+    endforeach()
+    if(toolchain)
+      set(toolchain ${CMAKE_SOURCE_DIR}/cmake/toolchains/${toolchain}.cmake)
+      if(NOT EXISTS ${toolchain})
+        message(FATAL_ERROR "${file}: ${platform}: no ${toolchain}")
+      endif()
+    endif()
+    string(REPLACE "," ";" packages "${packages}")
+    foreach(kind IN LISTS packages)
+      if(NOT kind IN_LIST kinds)
+        message(FATAL_ERROR "${file}: ${platform}: no package of the kind ${kind} (${kinds})")
+      endif()
+    endforeach()
+    if("rpm" IN_LIST packages AND NOT rpm_arch)
+      message(FATAL_ERROR "${file}: ${platform} makes an RPM but gives no RPM architecture")
+    endif()
+    string(STRIP "${emulator}" emulator)
+    string(REGEX REPLACE "[ \t]+" ";" emulator "${emulator}")
+    list(TRANSFORM emulator REPLACE "{source}" "${CMAKE_SOURCE_DIR}")
+    list(TRANSFORM emulator REPLACE "{build}" "${CMAKE_BINARY_DIR}")
+    set(CONSOLE_PLATFORM_TOOLCHAIN "${toolchain}" PARENT_SCOPE)
+    set(CONSOLE_PLATFORM_ARCH "${arch}" PARENT_SCOPE)
+    set(CONSOLE_PLATFORM_RPM_ARCH "${rpm_arch}" PARENT_SCOPE)
+    set(CONSOLE_PLATFORM_PACKAGES "${packages}" PARENT_SCOPE)
+    set(CONSOLE_PLATFORM_EMULATOR "${emulator}" PARENT_SCOPE)
+    set(CONSOLE_PLATFORM_E2E ${e2e} PARENT_SCOPE)
+    return()
+  endforeach()
+  message(FATAL_ERROR "${file} has no platform ${platform}")
+endfunction()
+
+# Every platform's name, in the file's order: console_list_platforms(FILE OUT)
+function(console_list_platforms file out)
+  file(STRINGS ${file} lines ENCODING UTF-8)
+  set(names "")
+  foreach(line IN LISTS lines)
+    console_platform_columns("${file}" "${line}")
+    if(name)
+      if(name IN_LIST names)
+        message(FATAL_ERROR "${file}: ${name} twice")
+      endif()
+      list(APPEND names ${name})
+    endif()
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+# One line taken apart, in the caller's scope: name (empty for a blank line
+# or a comment), columns and count (before the |), emulator (after it).
+macro(console_platform_columns file line)
+  set(name "")
+  string(STRIP "${line}" stripped)
+  if(NOT stripped STREQUAL "" AND NOT stripped MATCHES "^#")
+    if(NOT stripped MATCHES "^([^|]*)\\|(.*)$")
+      message(FATAL_ERROR "${file}: \"${stripped}\" has no | before its emulator")
+    endif()
+    set(emulator "${CMAKE_MATCH_2}")
+    string(STRIP "${CMAKE_MATCH_1}" columns)
+    string(REGEX REPLACE "[ \t]+" ";" columns "${columns}")
+    list(LENGTH columns count)
+    if(count LESS 5 OR count GREATER 6)
+      message(FATAL_ERROR "${file}: \"${stripped}\" is not PRESET TOOLCHAIN ARCH RPM PACKAGES [e2e] | EMULATOR")
+    endif()
+    list(GET columns 0 name)
+  endif()
+endmacro()
+
+# Before project(): the variables of console_read_platform for the platform
+# PLATFORM, or all empty when PLATFORM is; the toolchain file its line gives
+# (CMAKE_TOOLCHAIN_FILE, which may be given only as that), and its emulator
+# as the build's (CMAKE_CROSSCOMPILING_EMULATOR).
+macro(console_use_platform file platform)
+  foreach(variable IN ITEMS TOOLCHAIN ARCH RPM_ARCH PACKAGES EMULATOR E2E)
+    set(CONSOLE_PLATFORM_${variable} "")
+  endforeach()
+  if(NOT "${platform}" STREQUAL "")
+    console_read_platform(${file} ${platform})
+    if(NOT DEFINED CMAKE_TOOLCHAIN_FILE AND CONSOLE_PLATFORM_TOOLCHAIN)
+      set(CMAKE_TOOLCHAIN_FILE ${CONSOLE_PLATFORM_TOOLCHAIN} CACHE FILEPATH "The platform's toolchain file")
+    endif()
+    set(given_toolchain "")
+    if(CMAKE_TOOLCHAIN_FILE)
+      file(REAL_PATH "${CMAKE_TOOLCHAIN_FILE}" given_toolchain BASE_DIRECTORY ${CMAKE_BINARY_DIR})
+    endif()
+    if(CONSOLE_PLATFORM_TOOLCHAIN)
+      file(REAL_PATH "${CONSOLE_PLATFORM_TOOLCHAIN}" CONSOLE_PLATFORM_TOOLCHAIN)
+    endif()
+    if(NOT given_toolchain STREQUAL CONSOLE_PLATFORM_TOOLCHAIN)
+      message(FATAL_ERROR "The platform ${platform} is built with \"${CONSOLE_PLATFORM_TOOLCHAIN}\" "
+        "(${file}), not \"${given_toolchain}\"")
+    endif()
+    if(CONSOLE_PLATFORM_EMULATOR)
+      set(CMAKE_CROSSCOMPILING_EMULATOR ${CONSOLE_PLATFORM_EMULATOR})
+      # Under wine a test program that wine failed to start runs once more
+      # (cmake/wine-run --once-more).
+      list(GET CONSOLE_PLATFORM_EMULATOR 0 first_word)
+      if(first_word MATCHES "(^|/)wine-run$")
+        list(APPEND CMAKE_CROSSCOMPILING_EMULATOR --once-more)
+      endif()
+    endif()
+  endif()
+endmacro()
