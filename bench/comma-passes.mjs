@@ -11,7 +11,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { load, machine, median, ratioBand } from './paired.mjs';
+import { asRun, load, machine, median, ratioBand } from './paired.mjs';
 
 const here = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
 const turns = Number(process.env.TURNS ?? 10);
@@ -47,7 +47,7 @@ try {
     return m < 1 ? `${(m * 1000).toFixed(0)} µs` : `${m.toFixed(2)} ms`;
   };
   const sizes = [[1 << 20, '1 MiB'], [64 << 20, '64 MiB']];
-  console.log(`The comma pass alone, \`node bench/comma-passes.mjs\` (${turns} alternating turns, each time the median of ` +
+  console.log(`The comma pass alone, \`${asRun(['TURNS'], 'node bench/comma-passes.mjs')}\` (${turns} alternating turns, each time the median of ` +
     `21 runs for 1 MiB and 3 for 64 MiB), ${before}; at the end, load ${load()}:\n`);
   console.log('| where | head | scalar | SSE2 | SSSE3 | SIMD128 | scalar / fastest | SSE2 / SSSE3 |');
   console.log('|---|---|---|---|---|---|---|---|');

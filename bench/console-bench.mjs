@@ -10,7 +10,7 @@
 //     node bench/console-bench.mjs Real
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
-import { band, load, machine, order, ratioBand } from './paired.mjs';
+import { asRun, band, load, machine, order, ratioBand } from './paired.mjs';
 
 const here = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
 const [filter, bench = path.join(here, 'build/release/bench/console_bench')] = process.argv.slice(2);
@@ -41,7 +41,7 @@ for (let turn = 0; turn < turns; turn += 1) {
   }
 }
 
-console.log(`\`node bench/console-bench.mjs ${filter}\`${before ? ` against the console_bench of ${beforeName}` : ''}: ${turns} turns` +
+console.log(`\`${asRun(['TURNS'], 'node bench/console-bench.mjs', [`'${filter}'`])}\`${before ? ` against the console_bench of ${beforeName}` : ''}: ${turns} turns` +
   `${before ? ', alternating which build goes first' : ''}; ${started} at the start; load ${load()} at the end. ` +
   'Rates in millions a second (items, or bytes for MB/s), the median of the turns and their range:\n');
 console.log(before ? '| benchmark | before | after | after / before |' : '| benchmark | rate |');

@@ -16,6 +16,8 @@
 //   node bench/paired.mjs machine
 //       "15 cores, load 6.43 4.84 3.33 (1, 5 and 15 min.), commit 1234abc"
 //   node bench/paired.mjs load          "6.43 4.84 3.33"
+//   node bench/paired.mjs as-run 'RUNS TURNS' bench/whole-runs ARGS...
+//       "RUNS=10 bench/whole-runs ARGS...": the settings that were given
 //   node bench/paired.mjs hyperfine A B JSON...
 //       A's and B's medians in ms over all their runs, and the band of the
 //       turns' A / B, tab-separated: "12.34	10.20	1.21 (1.18–1.25)"
@@ -83,6 +85,13 @@ export function machine() {
   return `${os.availableParallelism()} cores, load ${load()} (1, 5 and 15 min.), commit ${commit}`;
 }
 
+// The command line of a script as it was run: the settings of `names`
+// given in the environment, the script, its arguments.
+export function asRun(names, script, args = []) {
+  const settings = names.filter((name) => process.env[name] !== undefined).map((name) => `${name}=${process.env[name]}`);
+  return [...settings, script, ...args].join(' ');
+}
+
 // Every run of each command in hyperfine's JSON files, by turn:
 // { name: Map(turn -> [seconds...]) }.
 export function hyperfineTurns(files) {
@@ -115,6 +124,8 @@ if (process.argv[1] && path.resolve(process.argv[1]) === path.resolve(new URL(im
   const [command, ...args] = process.argv.slice(2);
   if (command === 'machine') {
     console.log(machine());
+  } else if (command === 'as-run' && args.length >= 2) {
+    console.log(asRun(args[0].split(' '), args[1], args.slice(2)));
   } else if (command === 'load') {
     console.log(load());
   } else if (command === 'hyperfine' && args.length >= 3) {
@@ -122,7 +133,7 @@ if (process.argv[1] && path.resolve(process.argv[1]) === path.resolve(new URL(im
     const pair = hyperfinePair(files, a, b);
     console.log(`${pair.a.toFixed(3)}\t${pair.b.toFixed(3)}\t${band(pair.ratios)}`);
   } else {
-    console.error('usage: paired.mjs machine | paired.mjs load | paired.mjs hyperfine A B JSON...');
+    console.error('usage: paired.mjs machine | paired.mjs load | paired.mjs as-run NAMES SCRIPT [ARGS...] | paired.mjs hyperfine A B JSON...');
     process.exit(2);
   }
 }

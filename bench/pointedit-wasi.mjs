@@ -16,7 +16,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { band, load, machine, order, ratioBand, within } from './paired.mjs';
+import { asRun, band, load, machine, order, ratioBand, within } from './paired.mjs';
 
 const here = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
 const bin = process.argv[2] ?? path.join(here, 'build/wasi/bin');
@@ -73,7 +73,7 @@ try {
     }
   }
   const ms = (values) => band(values, 0).replace(/ \(/, ' ms (');
-  console.log(`pointedit.wasm against its floor, \`node bench/pointedit-wasi.mjs\` under node ${process.version}: a ${sizeMiB} MiB ` +
+  console.log(`pointedit.wasm against its floor, \`${asRun(['SIZE_MB', 'TURNS'], 'node bench/pointedit-wasi.mjs', process.argv.slice(2))}\` under node ${process.version}: a ${sizeMiB} MiB ` +
     `line from a file, the wall time of the whole run, ${turns} turns alternating which goes first; ${before}; ` +
     `at the end, load ${load()}:\n`);
   console.log('| pointedit.wasm | floor | pointedit / floor |');
