@@ -9,8 +9,8 @@
 // their spread, the least and the greatest. No band tighter than that spread
 // is to be read into it.
 //
-// As a module (node scripts): order, median, band, ratioBand, within,
-// machine, load.
+// As a module (node scripts): order, median, band, ratioBand, machine,
+// load, asRun.
 // From a shell (bench/whole-runs, bench/pointedit-vs-cat):
 //
 //   node bench/paired.mjs machine
@@ -55,11 +55,6 @@ export function band(values, digits = 2) {
 export function ratioBand(a, b, digits = 2) {
   if (a.length !== b.length || a.length === 0) throw new Error(`${a.length} and ${b.length} turns do not pair`);
   return band(a.map((x, i) => x / b[i]), digits);
-}
-
-// Whether every pair's ratio is at most `limit`.
-export function within(a, b, limit) {
-  return a.every((x, i) => x / b[i] <= limit);
 }
 
 // The cores this process may run on (as nproc counts them), the load

@@ -16,7 +16,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { asRun, band, load, machine, order, ratioBand, within } from './paired.mjs';
+import { asRun, band, load, machine, median, order, ratioBand } from './paired.mjs';
 
 const here = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
 const bin = process.argv[2] ?? path.join(here, 'build/wasi/bin');
@@ -79,8 +79,10 @@ try {
   console.log('| pointedit.wasm | floor | pointedit / floor |');
   console.log('|---|---|---|');
   console.log(`| ${ms(times.pointedit)} | ${ms(times.floor)} | ${ratioBand(times.pointedit, times.floor)} |`);
-  console.log(`\nThe target, at most ${limit} times the floor, is ` +
-    `${within(times.pointedit, times.floor, limit) ? 'met in every turn' : 'missed in some turns'}.`);
+  const ratios = times.pointedit.map((t, i) => t / times.floor[i]);
+  const over = ratios.filter((r) => r > limit).length;
+  console.log(`\nThe target, at most ${limit} times the floor, is ${median(ratios) <= limit ? 'met' : 'missed'} by the median ` +
+    `of the turns, ${over === 0 ? 'and in every turn' : `and missed in ${over} of the ${turns} turns`}.`);
 } finally {
   fs.rmSync(work, { recursive: true, force: true });
 }
