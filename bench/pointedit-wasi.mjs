@@ -2,8 +2,9 @@
 // floor for the same job (bench/pointedit-floor-wasi.c, built here with the
 // wasi build's compiler and flags), in turns that alternate the two, and
 // prints a Markdown table: the medians of each with their range, and the
-// median of the paired ratios with theirs. Both outputs are checked to be
-// the same bytes first.
+// median of the paired ratios with theirs (bench/paired.mjs). Both outputs
+// are checked to be the same bytes first. The target: pointedit.wasm at most
+// 1.2 times the floor.
 //
 //   node bench/pointedit-wasi.mjs [WASI_BIN_DIR]     (default: build/wasi/bin)
 //   SIZE_MB=64 TURNS=5 node bench/pointedit-wasi.mjs
@@ -15,11 +16,14 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { asRun, band, load, machine, median, order, ratioBand } from './paired.mjs';
 
 const here = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
 const bin = process.argv[2] ?? path.join(here, 'build/wasi/bin');
 const sizeMiB = Number(process.env.SIZE_MB ?? 256);
 const turns = Number(process.env.TURNS ?? 10);
+const limit = 1.2;
+const before = machine();
 const runner = path.join(here, 'cmake/wasi-run.mjs');
 const pointedit = path.join(bin, 'pointedit.wasm');
 if (!fs.existsSync(pointedit)) {
@@ -64,24 +68,21 @@ try {
 
   const times = { pointedit: [], floor: [] };
   for (let turn = 0; turn < turns; turn += 1) {
-    // Alternate which goes first, so that neither always follows the other.
-    const order = turn % 2 === 0 ? ['pointedit', 'floor'] : ['floor', 'pointedit'];
-    for (const name of order) times[name].push(run(name === 'pointedit' ? pointedit : floor, false).ms);
+    for (const name of order(['pointedit', 'floor'], turn)) {
+      times[name].push(run(name === 'pointedit' ? pointedit : floor, false).ms);
+    }
   }
-  const median = (values) => {
-    const sorted = [...values].sort((x, y) => x - y);
-    const mid = sorted.length >> 1;
-    return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-  };
-  const range = (values) => `${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)}`;
-  const ratios = times.pointedit.map((t, i) => t / times.floor[i]);
-  const spread = `${Math.min(...ratios).toFixed(2)}–${Math.max(...ratios).toFixed(2)}`;
-  console.log(`pointedit.wasm against its floor under node ${process.version}, a ${sizeMiB} MiB line from a file, ` +
-    `${turns} alternating turns, ${os.cpus().length} cores, load ${os.loadavg()[0].toFixed(1)}:\n`);
+  const ms = (values) => band(values, 0).replace(/ \(/, ' ms (');
+  console.log(`pointedit.wasm against its floor, \`${asRun(['SIZE_MB', 'TURNS'], 'node bench/pointedit-wasi.mjs', process.argv.slice(2))}\` under node ${process.version}: a ${sizeMiB} MiB ` +
+    `line from a file, the wall time of the whole run, ${turns} turns alternating which goes first; ${before}; ` +
+    `at the end, load ${load()}:\n`);
   console.log('| pointedit.wasm | floor | pointedit / floor |');
   console.log('|---|---|---|');
-  console.log(`| ${median(times.pointedit).toFixed(0)} ms (${range(times.pointedit)}) | ` +
-    `${median(times.floor).toFixed(0)} ms (${range(times.floor)}) | ${median(ratios).toFixed(2)} (${spread}) |`);
+  console.log(`| ${ms(times.pointedit)} | ${ms(times.floor)} | ${ratioBand(times.pointedit, times.floor)} |`);
+  const ratios = times.pointedit.map((t, i) => t / times.floor[i]);
+  const over = ratios.filter((r) => r > limit).length;
+  console.log(`\nThe target, at most ${limit} times the floor, is ${median(ratios) <= limit ? 'met' : 'missed'} by the median ` +
+    `of the turns, ${over === 0 ? 'and in every turn' : `and missed in ${over} of the ${turns} turns`}.`);
 } finally {
   fs.rmSync(work, { recursive: true, force: true });
 }
