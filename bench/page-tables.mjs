@@ -92,7 +92,8 @@ if (process.argv[1] && path.resolve(process.argv[1]) === new URL(import.meta.url
     console.error(`no startup-*.json or file-runs-*.json in ${dir}: run the browser tests first`);
     process.exit(1);
   }
-  for (const report of [...startup, ...files]) console.log(`<!-- ${label(report)}: ${report.version} -->`);
+  const versions = new Set([...startup, ...files].map((report) => `${label(report)}: ${report.version}`));
+  console.log(`<!-- ${[...versions].join('; ')} -->`);
   if (startup.length > 0) console.log(`\n${startupTable(startup)}`);
   if (files.length > 0) console.log(`\n${fileRunsTable(files)}`);
 }

@@ -499,8 +499,6 @@ test(`pointedit: "Answers from a file" of ${FILE_MIB} MiB, timed against node on
     assert.equal(run.status, 0, `node: ${run.stderr}`);
     return { ...JSON.parse(run.stderr.toString().trim().split('\n').at(-1)), process: ms };
   };
-  await open('pointedit');
-  await watchRuns();
   const times = { page: [], node: [], nodeRun: [] };
   let pageOutput;
   for (let round = 0; round < FILE_ROUNDS; round += 1) {
@@ -512,14 +510,15 @@ test(`pointedit: "Answers from a file" of ${FILE_MIB} MiB, timed against node on
         times.node.push(Math.round(run.process));
         times.nodeRun.push(Math.round(run.ms));
       } else {
-        if (round > 0) {
-          await open('pointedit');
-          await watchRuns();
-        }
+        await open('pointedit');
+        await watchRuns();
         const run = await runToEnd(file);
         assert.equal(run.status, 0, 'the page: exit status');
         times.page.push(Math.round(run.ms));
         if (round === 0) pageOutput = await savedDigest();
+        // The terminal goes on drawing the first 4 MiB of the output after
+        // the run: closed, the page leaves node the machine.
+        await closePage();
       }
     }
   }
