@@ -26,6 +26,9 @@ import WASI, { WASIProcExit } from './vendor/browser_wasi_shim/wasi.js';
 import { Fd } from './vendor/browser_wasi_shim/fd.js';
 import * as wasi from './vendor/browser_wasi_shim/wasi_defs.js';
 import { isAsyncified, runAsyncified } from './asyncify.mjs';
+// What wasi.js imports, imported here too, so that the worker fetches it
+// beside wasi.js rather than after it: one round trip fewer before a run.
+import './vendor/browser_wasi_shim/debug.js';
 
 // The status of a program that the engine stopped (a trap: an unreachable
 // instruction, a stack that overflowed), as a process that aborts gets it.
