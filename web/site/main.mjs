@@ -29,12 +29,15 @@ const say = (text) => {
   $('status').textContent = text;
 };
 
-// The screen, made once, on the first run: xterm.js is fetched with the page
-// (index.html preloads it) and set up only then.
+// The screen, made once, on the first run: its modules are imported at
+// once, and the terminal is made once `ready` has settled (the first run's
+// module compiled and its start posted, or failed). Making the terminal
+// holds the page's thread for tens of milliseconds, in which the worker
+// then loads its modules and runs the program up to its caption.
 let screen = null;
 let screenOpened = null;
-function openScreen() {
-  screen ??= Promise.all([import('./screen.mjs'), import('./keys.mjs')]).then(async ([{ Screen }, { attachKeys }]) => {
+function openScreen(ready) {
+  screen ??= Promise.all([import('./screen.mjs'), import('./keys.mjs'), ready.catch(() => {})]).then(async ([{ Screen }, { attachKeys }]) => {
     const opened = await Screen.open($('terminal'));
     attachKeys(opened.term, {
       typed: (data) => current?.typed(data),
@@ -59,29 +62,19 @@ function compiled(name) {
   return modules.get(name);
 }
 
-// The run that asked last is the one that starts.
-let asked = 0;
-async function startRun(name, file = null) {
+// A run starts at once: its worker starts, its module is fetched and
+// compiled, and on the first run the terminal's modules load, all side by
+// side; the program starts as soon as its module is there, and what it
+// writes is held until the terminal is.
+function startRun(name, file = null) {
   current?.close();
-  current = null;
-  const ask = ++asked;
-  // Once the screen is there, a run starts at once.
-  let opened = screenOpened;
-  if (opened === null) {
-    try {
-      opened = await openScreen();
-    } catch (error) {
-      say(`The terminal could not be opened: ${error?.message ?? error}`);
-      return;
-    }
-  }
-  if (ask !== asked) return;
-  current = new Session({ name, file, screen: opened, transcript, say });
-  current.start(compiled(name));
+  const session = new Session({ name, file, transcript, say });
+  current = session;
+  const started = session.start(compiled(name));
+  session.show(screenOpened ?? openScreen(started));
 }
 
 function stopRun() {
-  asked += 1;
   current?.close();
   current = null;
 }

@@ -9,10 +9,12 @@
 // there (asyncify.mjs). A module that reads nothing just runs.
 //
 // From the page:
-//   {start: {module, name, file}}  a compiled WebAssembly.Module, the
-//                                  program's name (its argv[0]), and a File
-//                                  for standard input, or null for the
-//                                  console
+//   {start: {module, name, file, slice}}
+//                                  a compiled WebAssembly.Module, the
+//                                  program's name (its argv[0]), a File for
+//                                  standard input or null for the console,
+//                                  and, if given, the size of the file's
+//                                  slices (the tests make it small)
 //   {line: Uint8Array}             console input handed over
 //   {end: true}                    the console's input has ended
 // To the page:
@@ -24,6 +26,9 @@ import WASI, { WASIProcExit } from './vendor/browser_wasi_shim/wasi.js';
 import { Fd } from './vendor/browser_wasi_shim/fd.js';
 import * as wasi from './vendor/browser_wasi_shim/wasi_defs.js';
 import { isAsyncified, runAsyncified } from './asyncify.mjs';
+// What wasi.js imports, imported here too, so that the worker fetches it
+// beside wasi.js rather than after it: one round trip fewer before a run.
+import './vendor/browser_wasi_shim/debug.js';
 
 // The status of a program that the engine stopped (a trap: an unreachable
 // instruction, a stack that overflowed), as a process that aborts gets it.
@@ -137,19 +142,104 @@ class ConsoleInput extends CharacterDevice {
 }
 
 // A file chosen in the page as standard input: a regular file, read where it
-// lies, a slice at a time, and never all at once into the worker's memory.
+// lies, a slice of at most SLICE bytes at a time, and never all at once into
+// the worker's memory. A read of the program's is served from the slice
+// held.
+//
+// Where a read can wait (JSPI, or Asyncify: begin(true)), the browser reads
+// the next AHEAD slices side by side while the program works, from before
+// the program starts, and a read that needs a slice before it is there waits
+// for it. The browser reads several slices of a file at once nearly as fast
+// as one. Where a read cannot wait, or a read ahead failed, the slice is read
+// there and then (FileReaderSync). Each read costs about a millisecond
+// besides its bytes, so the slices are large: read 256 KiB at a time, one
+// read for each of the program's, a 64 MiB file took three times as long in
+// the page as under node. At most AHEAD + 1 slices are held (40 MiB), and
+// the reads ahead that a seek left on their way until they end.
+const SLICE = 8 * 1024 * 1024;
+const AHEAD = 4;
+const NOTHING = new Uint8Array(0);
+
 class FileInput extends Fd {
-  constructor(file) {
+  constructor(file, slice) {
     super();
     this.file = file;
-    this.reader = new FileReaderSync();
+    this.slice = Number.isSafeInteger(slice) && slice > 0 ? slice : SLICE;
+    this.canWait = false;
+    this.reader = null;
     this.position = 0;
+    // The slice held: the file's bytes from `held` on.
+    this.held = 0;
+    this.bytes = NOTHING;
+    // The slices being read ahead, in the file's order, one after another:
+    // {from, bytes (null until read), failed, ready (a promise of either)}.
+    this.ahead = [];
+  }
+
+  // The run's start: whether its reads can wait.
+  begin(canWait) {
+    this.canWait = canWait;
+    this.readAhead(0);
+  }
+
+  holds() {
+    const at = this.position - this.held;
+    return at >= 0 && at < this.bytes.byteLength;
+  }
+
+  // Reads ahead from `from` on, AHEAD slices in all.
+  readAhead(from) {
+    if (!this.canWait) return;
+    if (this.ahead[0]?.from !== from) this.ahead = [];
+    let next = this.ahead.length === 0 ? from : this.ahead.at(-1).to;
+    while (this.ahead.length < AHEAD && next < this.file.size) {
+      const slice = { from: next, to: Math.min(this.file.size, next + this.slice), bytes: null, failed: false };
+      slice.ready = this.file
+        .slice(slice.from, slice.to)
+        .arrayBuffer()
+        .then(
+          (buffer) => {
+            slice.bytes = new Uint8Array(buffer);
+          },
+          () => {
+            slice.failed = true;
+          },
+        );
+      this.ahead.push(slice);
+      next = slice.to;
+    }
+  }
+
+  // Whether the next read would have to wait for its slice.
+  waits() {
+    if (!this.canWait || this.holds() || this.position >= this.file.size) return false;
+    this.readAhead(this.position);
+    return this.ahead[0].bytes === null && !this.ahead[0].failed;
+  }
+
+  // A promise of the moment it need not.
+  arrival() {
+    return this.ahead[0].ready;
   }
 
   fd_read(size) {
-    const end = Math.min(this.file.size, this.position + size);
-    if (end <= this.position) return { ret: wasi.ERRNO_SUCCESS, data: new Uint8Array(0) };
-    const data = new Uint8Array(this.reader.readAsArrayBuffer(this.file.slice(this.position, end)));
+    if (!this.holds()) {
+      // The old slice let go before the next one is read.
+      this.bytes = NOTHING;
+      if (this.position >= this.file.size) return { ret: wasi.ERRNO_SUCCESS, data: NOTHING };
+      const first = this.ahead[0]?.from === this.position ? this.ahead.shift() : null;
+      if (first?.bytes) {
+        this.bytes = first.bytes;
+      } else {
+        this.reader ??= new FileReaderSync();
+        const end = first?.to ?? Math.min(this.file.size, this.position + this.slice);
+        this.bytes = new Uint8Array(this.reader.readAsArrayBuffer(this.file.slice(this.position, end)));
+      }
+      this.held = this.position;
+      this.readAhead(this.held + this.bytes.byteLength);
+    }
+    const at = this.position - this.held;
+    const data = this.bytes.subarray(at, at + Math.min(size, this.bytes.byteLength - at));
     this.position += data.byteLength;
     return { ret: wasi.ERRNO_SUCCESS, data };
   }
@@ -185,12 +275,14 @@ async function start(module, shim) {
   const readNow = shim.wasiImport.fd_read;
   const mustWait = (fd) => fd === 0 && input.waits?.();
   if (isAsyncified(module)) {
+    input.begin?.(true);
     await runAsyncified(module, shim, { mustWait, arrival: () => input.arrival() });
     return;
   }
   const imports = { ...shim.wasiImport };
   const suspends =
     readsFrom(module) && typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
+  input.begin?.(suspends);
   if (!suspends) {
     // Only a file, or input already there: nothing can wait here.
     imports.fd_read = (fd, iovs, count, done) => {
@@ -208,8 +300,8 @@ async function start(module, shim) {
   else instance.exports._start();
 }
 
-async function run({ module, name, file }) {
-  input = file ? new FileInput(file) : new ConsoleInput();
+async function run({ module, name, file, slice }) {
+  input = file ? new FileInput(file, slice) : new ConsoleInput();
   const shim = new WASI([name], [], [input, new TerminalOutput('out'), new TerminalOutput('err')]);
   let status;
   try {

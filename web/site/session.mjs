@@ -13,12 +13,15 @@ const plural = (n, word) => `${n.toLocaleString('en')} ${word}${n === 1 ? '' : '
 
 export class Session {
   // name: the program; file: a File for standard input, or null for the
-  // console; screen, transcript: where the run is shown and read;
-  // say(text): the page's status line.
-  constructor({ name, file, screen, transcript, say }) {
+  // console; transcript: where the run is read; say(text): the page's
+  // status line. The worker starts at once, the program as soon as its
+  // module is there (start()), and the run is shown once its screen is
+  // (show()): what the run writes meanwhile is held until then.
+  constructor({ name, file, transcript, say }) {
     this.name = name;
     this.file = file;
-    this.screen = screen;
+    this.screen = null;
+    this.held = [];
     this.transcript = transcript;
     this.say = say;
     this.output = [];
@@ -35,12 +38,28 @@ export class Session {
           end: () => this.worker.postMessage({ end: true }),
         });
     this.worker = new Worker(new URL('run.mjs', import.meta.url), { type: 'module' });
-    this.worker.onmessage = ({ data }) => this.message(data);
+    this.worker.onmessage = ({ data }) => (this.screen === null ? this.held.push(data) : this.message(data));
     this.worker.onerror = (event) => this.fail(event.message || 'the run could not start');
-    screen.begin();
     transcript.begin();
     const source = file ? `with the answers of ${file.name} (${plural(file.size, 'byte')})` : 'at the console';
     say(`${name} is running ${source}.`);
+  }
+
+  // Where the run is shown: the screen, or a promise of it (the first
+  // run's, while the terminal is made).
+  show(screen) {
+    if (typeof screen.then === 'function') {
+      screen.then(
+        (opened) => this.show(opened),
+        (error) => this.fail(`The terminal could not be opened: ${error?.message ?? error}`),
+      );
+      return;
+    }
+    if (this.done) return;
+    this.screen = screen;
+    screen.begin();
+    screen.focus();
+    for (const data of this.held.splice(0)) this.message(data);
   }
 
   // Runs the compiled module (a promise of it).
@@ -48,7 +67,6 @@ export class Session {
     try {
       const compiled = await module;
       if (this.done) return;
-      this.screen.focus();
       this.worker.postMessage({ start: { module: compiled, name: this.name, file: this.file } });
     } catch (error) {
       this.fail(String(error?.message ?? error));
@@ -90,7 +108,7 @@ export class Session {
 
   // Ctrl+C or Stop.
   interrupt() {
-    if (this.done) return;
+    if (this.done || this.screen === null) return;
     this.close();
     this.screen.note('stopped');
     this.screen.note(`exit status ${STOPPED_STATUS}`);
@@ -101,7 +119,7 @@ export class Session {
   fail(message) {
     if (this.done) return;
     this.close();
-    this.screen.note(message);
+    this.screen?.note(message);
     this.say(message);
   }
 

@@ -7,6 +7,13 @@
 //   WEB_STARTUP    where to write the start-up figures (JSON), if set
 //   WEB_LARGE_MIB  the size of the one-line file given to pointedit (256;
 //                  0 leaves that test out)
+//   WEB_STARTUP_ROUNDS  the rounds of the start-up test (7)
+//   WEB_FILE_MIB, WEB_FILE_ROUNDS  the file that pointedit is timed on in
+//                  the page and under node, and the rounds (64, 3; 0 rounds
+//                  leaves that test out)
+//   WEB_FILE_RUNS  where to write those times (JSON), if set
+// The tables of docs/performance.md come from those JSON files:
+// `node bench/page-tables.mjs build/web`.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -14,6 +21,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { createHash } from 'node:crypto';
 import { screenRows } from './screen.mjs';
+import { STARTUP_ROWS, fileRunsTable, median, paired, startupTable } from '../../bench/page-tables.mjs';
 import {
   BROWSER, WITHOUT_JSPI, CAPTIONS, PROGRAMS, READS, RANDOM, ENTER,
   site, proxy, scratch, browser, page, observed, violations, fromSite, elsewhere,
@@ -24,6 +32,62 @@ import { LISTED } from './programs.mjs';
 
 const NATIVE = process.env.WEB_NATIVE;
 const LARGE_MIB = Number(process.env.WEB_LARGE_MIB ?? 256);
+const FILE_MIB = Number(process.env.WEB_FILE_MIB ?? 64);
+const FILE_ROUNDS = Number(process.env.WEB_FILE_ROUNDS ?? 3);
+
+// From now on in the page, every run's start message carries `slice` (the
+// size of the reads from a file; the worker's own when undefined), and the
+// run's time, from its start message to its exit message, is kept as
+// window.__run = {ms, status}.
+async function watchRuns(slice) {
+  await page.evaluate((size) => {
+    const post = Worker.prototype.postMessage;
+    window.__run = null;
+    Worker.prototype.postMessage = function (message, ...rest) {
+      if (message?.start) {
+        window.__run = null;
+        const started = performance.now();
+        this.addEventListener('message', ({ data }) => {
+          if ('exit' in data) window.__run = { ms: performance.now() - started, status: data.exit };
+        });
+        if (size !== null) message = { start: { ...message.start, slice: size } };
+      }
+      return post.call(this, message, ...rest);
+    };
+  }, slice ?? null);
+}
+
+// Gives the open page's program `file` through "Answers from a file" and
+// waits for the run's end: its time and exit status.
+async function runToEnd(file, timeout = 120_000) {
+  await page.evaluate(() => {
+    window.__run = null;
+  });
+  await (await page.$('#file')).uploadFile(file);
+  const end = Date.now() + timeout;
+  let run;
+  while ((run = await page.evaluate(() => window.__run)) === null) {
+    assert.ok(Date.now() < end, `the run on ${path.basename(file)} did not end within ${timeout / 1000} s`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  return run;
+}
+
+// The size and SHA-256 of what "Save output" offers, taken in the page.
+const savedDigest = () =>
+  page.evaluate(async () => {
+    await document.querySelector('#save').click();
+    const bytes = await window.__saved.blob.arrayBuffer();
+    const sum = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+    return { size: bytes.byteLength, sha256: Array.from(sum, (b) => b.toString(16).padStart(2, '0')).join('') };
+  });
+const digest = (bytes) => ({ size: bytes.length, sha256: createHash('sha256').update(bytes).digest('hex') });
+
+// A line of pointedit's: commas, points, digits and 3s, `size` bytes.
+function pointeditLine(size) {
+  const unit = '3,1.4,1,5.9,2,6.5,3,5a';
+  return Buffer.from(unit.repeat(Math.ceil(size / unit.length) + 1).slice(0, size), 'latin1');
+}
 
 before(startBrowser);
 
@@ -263,6 +327,31 @@ for (const [name, answers] of [
   });
 }
 
+// The reads from a file, made small so that the files can be: every edge of
+// a slice, and a line's end on either side of one, give the bytes of a pipe.
+const SLICE = 4096;
+const SLICE_CASES = [
+  ['0 bytes', Buffer.alloc(0)],
+  ['1 byte', Buffer.from('3')],
+  ...[SLICE - 1, SLICE, SLICE + 1, 2 * SLICE + 1].map((size) => [`a line of ${size} bytes`, pointeditLine(size)]),
+  ['CR as a slice\'s last byte, LF the next one\'s first', Buffer.concat([pointeditLine(SLICE - 1), Buffer.from('\r\n3,3'), pointeditLine(10)])],
+  ['LF as a slice\'s first byte', Buffer.concat([pointeditLine(SLICE), Buffer.from('\nignored')])],
+  ['Ctrl+Z as a slice\'s last byte', Buffer.concat([pointeditLine(SLICE - 1), Buffer.from('\x1a3,3\n')])],
+];
+
+test(`pointedit: "Answers from a file" read in slices of ${SLICE} bytes gives the bytes of a pipe at every edge of a slice`, async () => {
+  await open('pointedit');
+  await watchRuns(SLICE);
+  for (const [what, bytes] of SLICE_CASES) {
+    const file = path.join(scratch, `slices-${bytes.length}.txt`);
+    fs.writeFileSync(file, bytes);
+    const run = await runToEnd(file, 20_000);
+    const reference = native('pointedit', bytes);
+    assert.equal(run.status, reference.status, `${what}: exit status`);
+    assert.deepEqual(await saved(), reference.out, `${what}: the output differs from a pipe's`);
+  }
+});
+
 test(`pointedit: a one-line file of ${LARGE_MIB} MiB runs to its end, or to the out-of-memory report, and the page stays responsive`, { skip: LARGE_MIB === 0 }, async () => {
   const unit = '3,1.4,1,5.9,2,6.5,3,5a';
   const size = LARGE_MIB << 20;
@@ -321,35 +410,129 @@ test(`pointedit: a one-line file of ${LARGE_MIB} MiB runs to its end, or to the 
   }
 });
 
-test('start-up: from opening a link to the caption on the screen, against the floor', async () => {
+// The floors of the start-up: floor.wasm, which writes its caption and
+// waits, run by a page of its own on the page's thread (the browser's
+// floor), through the site's worker and shim in a page with no terminal
+// (the worker's: web/tests/floor/), and as a program of the site (the
+// site's, with the terminal).
+const FLOOR_PAGES = { 'floor:browser': 'floor/bare.html#floor', 'floor:worker': 'floor/worker.html#floor' };
+
+async function captionAt(name) {
+  if (name in FLOOR_PAGES) {
+    await openPage(FLOOR_PAGES[name]);
+    for (const end = Date.now() + 20_000; Date.now() < end; await new Promise((resolve) => setTimeout(resolve, 10))) {
+      const at = await page.evaluate(() => window.__captionAt);
+      if (at !== null) return at;
+    }
+    assert.fail(`${name}: no caption in 20 s`);
+  }
+  await open(name);
+  const at = await page.evaluate(() => window.__captionAt);
+  assert.ok(at !== null, `${name}: no time for its caption`);
+  return at;
+}
+
+test('start-up: from opening a link to the caption on the screen, against the floors', async () => {
   const rounds = Number(process.env.WEB_STARTUP_ROUNDS ?? 7);
-  const names = ['floor', ...PROGRAMS];
+  const names = [...STARTUP_ROWS.map(([name]) => name), ...PROGRAMS];
   const times = Object.fromEntries(names.map((name) => [name, []]));
   for (let round = 0; round < rounds; round += 1) {
-    for (const name of names) {
-      await open(name);
-      const at = await page.evaluate(() => window.__captionAt);
-      assert.ok(at !== null, `${name}: no time for its caption`);
-      times[name].push(at);
-    }
+    // Forwards and backwards in turn, so that a change of load falls on all
+    // alike; each time is compared with the browser's floor of its round.
+    const order = round % 2 === 0 ? names : [...names].reverse();
+    const at = {};
+    for (const name of order) at[name] = await captionAt(name);
+    for (const name of names) times[name].push(Math.round(at[name] * 10) / 10);
   }
-  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-  const figures = Object.fromEntries(names.map((name) => [name, Math.round(median(times[name]) * 10) / 10]));
-  const floor = figures.floor;
-  const report = { browser: BROWSER, version: await browser.version(), rounds, median_ms: figures };
+  const report = { browser: BROWSER, engine: WITHOUT_JSPI ? 'asyncify' : 'jspi', version: await browser.version(), rounds, times_ms: times };
   console.log(JSON.stringify(report));
+  console.log(startupTable([report]));
   if (process.env.WEB_STARTUP) fs.writeFileSync(process.env.WEB_STARTUP, `${JSON.stringify(report, null, 2)}\n`);
-  // The target is 1.5 times the floor, and docs/performance.md records how
-  // close each browser comes. On a loaded machine the noise alone reaches
-  // 1.4, so the test holds a bound (WEB_STARTUP_LIMIT, 3 times the floor)
-  // that only a real fault crosses, such as a module fetched twice or
-  // compiled on the page's thread, and says where the target is missed.
+  // The target is 2 times the browser's floor, and docs/performance.md
+  // records how close each browser comes. On a loaded machine the noise
+  // alone goes far past that, so the test holds a bound (WEB_STARTUP_LIMIT,
+  // 3 times the site's floor) that only a real fault crosses, such as a
+  // module fetched twice or compiled on the page's thread, and says where
+  // the target is missed.
   const limit = Number(process.env.WEB_STARTUP_LIMIT ?? 3);
   for (const name of PROGRAMS) {
-    const ratio = figures[name] / floor;
-    if (ratio > 1.5) console.log(`${name}: ${ratio.toFixed(2)} times the floor, past the target of 1.5`);
-    assert.ok(ratio <= limit, `${name}: ${figures[name]} ms to its caption, the floor ${floor} ms`);
+    const ratio = median(paired(times[name], times['floor:browser']));
+    if (ratio > 2) console.log(`${name}: ${ratio.toFixed(2)} times the browser's floor, past the target of 2`);
+    const site = median(paired(times[name], times.floor));
+    assert.ok(site <= limit, `${name}: ${median(times[name])} ms to its caption, the site's floor ${median(times.floor)} ms`);
   }
+});
+
+// pointedit on a one-line file of FILE_MIB MiB, in the page ("Answers from a
+// file", the worker's time from its start message to its exit message, the
+// module compiled before) and under node's WASI, the file as standard input
+// and the output to a file: node's process from its start to its end (as
+// bench/pointedit-wasi.mjs times it), and within it the time of
+// instantiating the compiled module and running it. The rounds alternate
+// which goes first. Both give the same bytes.
+const NODE_RUN = `
+import fs from 'node:fs';
+process.removeAllListeners('warning');
+const { WASI } = await import('node:wasi');
+const module = await WebAssembly.compile(fs.readFileSync(process.argv.at(-1)));
+const started = performance.now();
+const wasi = new WASI({ version: 'preview1', args: ['pointedit'], returnOnExit: true });
+const status = wasi.start(await WebAssembly.instantiate(module, wasi.getImportObject()));
+fs.writeSync(2, JSON.stringify({ ms: performance.now() - started, status }));
+`;
+
+test(`pointedit: "Answers from a file" of ${FILE_MIB} MiB, timed against node on the same file`, { skip: FILE_ROUNDS === 0 }, async () => {
+  const file = path.join(scratch, 'timed.txt');
+  const out = path.join(scratch, 'timed-node.out');
+  fs.writeFileSync(file, Buffer.concat([Buffer.from('1,2,3,4,5,6,7,8.'), pointeditLine((FILE_MIB << 20) - 17), Buffer.from('\n')]));
+  const wasm = path.join(process.env.WEB_SITE, 'programs', 'pointedit.wasm');
+  const underNode = () => {
+    const input = fs.openSync(file, 'r');
+    const output = fs.openSync(out, 'w');
+    const started = performance.now();
+    const run = spawnSync(process.execPath, ['--no-turbo-fast-api-calls', '--input-type=module', '-e', NODE_RUN, wasm], { stdio: [input, output, 'pipe'] });
+    const ms = performance.now() - started;
+    fs.closeSync(input);
+    fs.closeSync(output);
+    assert.equal(run.status, 0, `node: ${run.stderr}`);
+    return { ...JSON.parse(run.stderr.toString().trim().split('\n').at(-1)), process: ms };
+  };
+  const times = { page: [], node: [], nodeRun: [] };
+  let pageOutput;
+  for (let round = 0; round < FILE_ROUNDS; round += 1) {
+    const order = round % 2 === 0 ? ['page', 'node'] : ['node', 'page'];
+    for (const where of order) {
+      if (where === 'node') {
+        const run = underNode();
+        assert.equal(run.status, 0, 'node: exit status');
+        times.node.push(Math.round(run.process));
+        times.nodeRun.push(Math.round(run.ms));
+      } else {
+        await open('pointedit');
+        await watchRuns();
+        const run = await runToEnd(file);
+        assert.equal(run.status, 0, 'the page: exit status');
+        times.page.push(Math.round(run.ms));
+        if (round === 0) pageOutput = await savedDigest();
+        // The terminal goes on drawing the first 4 MiB of the output after
+        // the run: closed, the page leaves node the machine.
+        await closePage();
+      }
+    }
+  }
+  assert.deepEqual(pageOutput, digest(fs.readFileSync(out)), 'the page\'s output differs from node\'s');
+  fs.rmSync(file, { force: true });
+  fs.rmSync(out, { force: true });
+  const report = { browser: BROWSER, engine: WITHOUT_JSPI ? 'asyncify' : 'jspi', version: await browser.version(), mib: FILE_MIB, rounds: FILE_ROUNDS, page_ms: times.page, node_ms: times.node, node_run_ms: times.nodeRun };
+  console.log(JSON.stringify(report));
+  console.log(fileRunsTable([report]));
+  if (process.env.WEB_FILE_RUNS) fs.writeFileSync(process.env.WEB_FILE_RUNS, `${JSON.stringify(report, null, 2)}\n`);
+  const ratio = median(paired(times.page, times.node));
+  // The target is 1.5 times node's process; the test holds a bound that
+  // only a fault crosses (WEB_FILE_LIMIT, 3), such as reads of the file in
+  // small slices, one at a time, again.
+  if (ratio > 1.5) console.log(`pointedit: the page ${ratio.toFixed(2)} times node, past the target of 1.5`);
+  assert.ok(ratio <= Number(process.env.WEB_FILE_LIMIT ?? 3), `the page ${median(times.page)} ms, node ${median(times.node)} ms`);
 });
 
 test('nothing was asked of any host but the site\'s, and the page broke no rule of its policy', async () => {

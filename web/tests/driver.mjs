@@ -209,6 +209,8 @@ export async function startBrowser(extra = {}) {
     '/programs/floor.wasm': FLOOR,
     '/programs/floor.asyncify.wasm': FLOOR_ASYNCIFY,
     '/probe.html': path.join(HERE, 'probe.html'),
+    // The floors of the start-up time without the terminal (floor/).
+    ...Object.fromEntries(['bare.html', 'bare.mjs', 'worker.html', 'worker.mjs'].map((file) => [`/floor/${file}`, path.join(HERE, 'floor', file)])),
     ...extra,
   });
   proxy = await trap();

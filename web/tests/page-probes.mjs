@@ -37,7 +37,8 @@ export async function savedBytes(page) {
   return Buffer.from(base64, 'base64');
 }
 
-// The moment `caption` is first on the terminal's screen, as
+// The moment `caption` is first on the terminal's screen (or, on the
+// floor's pages of the tests, which have no terminal, in their #output), as
 // window.__captionAt (performance.now(), which counts from the start of the
 // navigation); null until then. For evaluateOnNewDocument; a caption of
 // undefined watches nothing.
@@ -45,7 +46,7 @@ export function timeCaption(caption) {
   window.__captionAt = null;
   if (caption === undefined || caption === null) return;
   const observer = new MutationObserver(() => {
-    const rows = document.querySelector('.xterm-rows');
+    const rows = document.querySelector('.xterm-rows') ?? document.getElementById('output');
     if (rows !== null && rows.textContent.replace(/\u00a0/g, ' ').includes(caption)) {
       window.__captionAt = performance.now();
       observer.disconnect();

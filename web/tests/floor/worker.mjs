@@ -1,0 +1,13 @@
+// The floor of the site's worker: floor.wasm, the module that this browser
+// runs of it (engine.mjs), compiled by the page and run by the site's own
+// worker and WASI shim (run.mjs), as the site runs a program, with no
+// terminal: what it writes goes into the page's <pre>.
+import { programModule } from '../engine.mjs';
+
+const output = document.getElementById('output');
+const worker = new Worker(new URL('../run.mjs', import.meta.url), { type: 'module' });
+worker.onmessage = ({ data }) => {
+  if (data.out) output.textContent += String.fromCharCode(...data.out);
+};
+const module = await programModule('floor', new URL('..', import.meta.url));
+worker.postMessage({ start: { module, name: 'floor', file: null } });
