@@ -14,6 +14,8 @@
 #                               put in, or empty
 # Fails on a line that is not of that form and on a platform that has no
 # line.
+include(${CMAKE_CURRENT_LIST_DIR}/table-line.cmake)
+
 function(console_read_platform file platform)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
   file(STRINGS ${file} lines ENCODING UTF-8)
@@ -90,14 +92,11 @@ endfunction()
 # or a comment), columns and count (before the |), emulator (after it).
 macro(console_platform_columns file line)
   set(name "")
-  string(STRIP "${line}" stripped)
-  if(NOT stripped STREQUAL "" AND NOT stripped MATCHES "^#")
-    if(NOT stripped MATCHES "^([^|]*)\\|(.*)$")
-      message(FATAL_ERROR "${file}: \"${stripped}\" has no | before its emulator")
-    endif()
-    set(emulator "${CMAKE_MATCH_2}")
-    string(STRIP "${CMAKE_MATCH_1}" columns)
-    string(REGEX REPLACE "[ \t]+" ";" columns "${columns}")
+  console_table_line("${file}" "${line}" platform_line "its emulator")
+  set(columns "${platform_line_words}")
+  set(emulator "${platform_line_text}")
+  if(NOT columns STREQUAL "")
+    string(STRIP "${line}" stripped)
     list(LENGTH columns count)
     if(count LESS 5 OR count GREATER 6)
       message(FATAL_ERROR "${file}: \"${stripped}\" is not PRESET TOOLCHAIN ARCH RPM PACKAGES [e2e] | EMULATOR")
