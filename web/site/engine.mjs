@@ -12,8 +12,8 @@
 
 export const jspi = typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
 
-async function compileFrom(url, name) {
-  const response = await fetch(url);
+async function compileFrom(url, name, fetched = fetch(url)) {
+  const response = await fetched;
   if (!response.ok) throw new Error(`there is no program ${name} here (${response.status})`);
   return WebAssembly.compile(await response.arrayBuffer());
 }
@@ -22,9 +22,10 @@ const reads = (module) =>
   WebAssembly.Module.imports(module).some(({ module: from, name }) => from === 'wasi_snapshot_preview1' && name === 'fd_read');
 
 // The compiled module that this browser runs of the program `name`, from
-// the folder `base` (a URL).
-export async function programModule(name, base) {
-  const module = await compileFrom(new URL(`programs/${name}.wasm`, base), name);
+// the folder `base` (a URL); `fetched`, if given, is the fetch of the
+// module as built, already under way.
+export async function programModule(name, base, fetched = undefined) {
+  const module = await compileFrom(new URL(`programs/${name}.wasm`, base), name, fetched);
   if (jspi || !reads(module)) return module;
   return compileFrom(new URL(`programs/${name}.asyncify.wasm`, base), name);
 }

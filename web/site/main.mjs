@@ -3,14 +3,17 @@
 // index.html#NAME runs programs/NAME.wasm; a name that is not on the list
 // gets a page that says so, above the list.
 //
-// The parts: the screen (screen.mjs, the terminal), what screen readers
-// read of a run (transcript.mjs), the run (session.mjs, its worker and its
-// bytes), the page's keys and buttons (keys.mjs), and the console's line
-// editing (console-input.mjs). The page compiles each module itself, so
-// that its Content-Security-Policy covers it, and hands it to the run.
+// The parts: the start of the first run's worker and module before the
+// rest of the page is in (boot.js, start.mjs), the screen (screen.mjs, the
+// terminal, and early-screen.mjs until the terminal is made), what screen
+// readers read of a run (transcript.mjs), the run (session.mjs, its worker
+// and its bytes), the page's keys and buttons (keys.mjs), and the console's
+// line editing (console-input.mjs). The page compiles each module itself,
+// so that its Content-Security-Policy covers it, and hands it to the run.
 import { keepOffline } from './offline.mjs';
+import { EarlyScreen } from './early-screen.mjs';
 import { Session } from './session.mjs';
-import { programModule } from './engine.mjs';
+import { PROGRAM_NAME, addressed, compiled, dropSpareWorker } from './start.mjs';
 import { Transcript } from './transcript.mjs';
 
 const $ = (id) => document.getElementById(id);
@@ -29,15 +32,18 @@ const say = (text) => {
   $('status').textContent = text;
 };
 
-// The screen, made once, on the first run: its modules are imported at
-// once, and the terminal is made once `ready` has settled (the first run's
-// module compiled and its start posted, or failed). Making the terminal
-// holds the page's thread for tens of milliseconds, in which the worker
-// then loads its modules and runs the program up to its caption.
+// The terminal, made once, on the first run: the first run starts on the
+// early screen, which shows its caption while the terminal is not there, and
+// the terminal's modules are loaded and the terminal made once the early
+// screen has drawn something (or the run has written nothing for a while):
+// making it holds the page's thread for some 100 ms, which would otherwise
+// stand between the worker's first output and the screen.
+const MAKE_TERMINAL_BY = 1000;
 let screen = null;
 let screenOpened = null;
-function openScreen(ready) {
-  screen ??= Promise.all([import('./screen.mjs'), import('./keys.mjs'), ready.catch(() => {})]).then(async ([{ Screen }, { attachKeys }]) => {
+function openScreen(when) {
+  screen ??= when.then(async () => {
+    const [{ Screen }, { attachKeys }] = await Promise.all([import('./screen.mjs'), import('./keys.mjs')]);
     const opened = await Screen.open($('terminal'));
     attachKeys(opened.term, {
       typed: (data) => current?.typed(data),
@@ -50,33 +56,27 @@ function openScreen(ready) {
   return screen;
 }
 
-// The compiled module of a program, fetched and compiled once a page: the
-// one this browser runs (engine.mjs).
-const modules = new Map();
-function compiled(name) {
-  if (!modules.has(name)) {
-    modules.set(name, programModule(name, document.baseURI));
-    // A failure is not kept: the next ask fetches again.
-    modules.get(name).catch(() => modules.delete(name));
-  }
-  return modules.get(name);
-}
-
-// A run starts at once: its worker starts, its module is fetched and
-// compiled, and on the first run the terminal's modules load, all side by
-// side; the program starts as soon as its module is there, and what it
-// writes is held until the terminal is.
+// A run starts at once: its worker starts and its module is fetched and
+// compiled side by side, and the program starts as soon as its module is
+// there. Until the terminal is made (on the first run), the run is shown on
+// the early screen.
 function startRun(name, file = null) {
-  current?.close();
-  const session = new Session({ name, file, transcript, say });
+  current?.leave();
+  const keys = { typed: (data) => current?.typed(data), stop: () => current?.interrupt() };
+  const early = screenOpened === null ? new EarlyScreen($('terminal'), keys) : null;
+  const session = new Session({ name, file, screen: screenOpened ?? early, transcript, say });
   current = session;
-  const started = session.start(compiled(name));
-  session.show(screenOpened ?? openScreen(started));
+  session.start(compiled(name));
+  if (early !== null) {
+    const drawn = Promise.race([early.painted, new Promise((resolve) => setTimeout(resolve, MAKE_TERMINAL_BY))]);
+    session.moveTo(openScreen(drawn));
+  }
 }
 
 function stopRun() {
-  current?.close();
+  current?.leave();
   current = null;
+  dropSpareWorker();
 }
 
 // The page the address names: the list, a program's run, or a word that
@@ -88,16 +88,11 @@ let routed = null;
 let routes = 0;
 async function route() {
   const route = ++routes;
-  const hash = location.hash.slice(1);
-  let name;
-  try {
-    name = decodeURIComponent(hash);
-  } catch {
-    name = hash;
-  }
+  const name = addressed();
   let known = programs.has(name);
-  if (!known && /^[a-z0-9_-]+$/.test(name)) {
-    stopRun();
+  if (!known && PROGRAM_NAME.test(name)) {
+    current?.leave();
+    current = null;
     known = await compiled(name).then(
       () => true,
       () => false,

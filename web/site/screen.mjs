@@ -157,4 +157,10 @@ export class Screen {
   focus() {
     this.term.focus();
   }
+
+  // Calls `callback` once what was asked of the screen so far is on it: its
+  // writes parsed and the frame after them drawn.
+  drawn(callback) {
+    this.enqueue(() => requestAnimationFrame(() => requestAnimationFrame(callback)));
+  }
 }

@@ -6,6 +6,7 @@
 // that does not catch it, and the run gets the status that a shell reports
 // for such a program: 128 and the interrupt's signal number, 2.
 import { LineEditor } from './console-input.mjs';
+import { runWorker } from './start.mjs';
 
 export const STOPPED_STATUS = 130;
 
@@ -13,15 +14,15 @@ const plural = (n, word) => `${n.toLocaleString('en')} ${word}${n === 1 ? '' : '
 
 export class Session {
   // name: the program; file: a File for standard input, or null for the
-  // console; transcript: where the run is read; say(text): the page's
-  // status line. The worker starts at once, the program as soon as its
-  // module is there (start()), and the run is shown once its screen is
-  // (show()): what the run writes meanwhile is held until then.
-  constructor({ name, file, transcript, say }) {
+  // console; screen: where the run is shown (the terminal, or on the first
+  // run the early screen, until moveTo() hands the run to the terminal);
+  // transcript: where the run is read; say(text): the page's status line.
+  // The worker starts at once, and the program as soon as its module is
+  // there (start()).
+  constructor({ name, file, screen, transcript, say }) {
     this.name = name;
     this.file = file;
-    this.screen = null;
-    this.held = [];
+    this.screen = screen;
     this.transcript = transcript;
     this.say = say;
     this.output = [];
@@ -37,29 +38,28 @@ export class Session {
           },
           end: () => this.worker.postMessage({ end: true }),
         });
-    this.worker = new Worker(new URL('run.mjs', import.meta.url), { type: 'module' });
-    this.worker.onmessage = ({ data }) => (this.screen === null ? this.held.push(data) : this.message(data));
+    this.worker = runWorker();
+    this.worker.onmessage = ({ data }) => this.message(data);
     this.worker.onerror = (event) => this.fail(event.message || 'the run could not start');
     transcript.begin();
+    screen.begin();
+    screen.focus();
     const source = file ? `with the answers of ${file.name} (${plural(file.size, 'byte')})` : 'at the console';
     say(`${name} is running ${source}.`);
   }
 
-  // Where the run is shown: the screen, or a promise of it (the first
-  // run's, while the terminal is made).
-  show(screen) {
-    if (typeof screen.then === 'function') {
-      screen.then(
-        (opened) => this.show(opened),
-        (error) => this.fail(`The terminal could not be opened: ${error?.message ?? error}`),
-      );
-      return;
-    }
-    if (this.done) return;
-    this.screen = screen;
-    screen.begin();
-    screen.focus();
-    for (const data of this.held.splice(0)) this.message(data);
+  // The run from the early screen to the terminal (a promise of it), unless
+  // it was left for another meanwhile. A run that has ended moves too: its
+  // output and its end are shown on the terminal.
+  moveTo(screen) {
+    screen.then(
+      (opened) => {
+        if (this.left) return;
+        this.screen.moveTo(opened);
+        this.screen = opened;
+      },
+      (error) => this.fail(`The terminal could not be opened: ${error?.message ?? error}`),
+    );
   }
 
   // Runs the compiled module (a promise of it).
@@ -108,7 +108,7 @@ export class Session {
 
   // Ctrl+C or Stop.
   interrupt() {
-    if (this.done || this.screen === null) return;
+    if (this.done) return;
     this.close();
     this.screen.note('stopped');
     this.screen.note(`exit status ${STOPPED_STATUS}`);
@@ -119,11 +119,19 @@ export class Session {
   fail(message) {
     if (this.done) return;
     this.close();
-    this.screen?.note(message);
+    this.screen.note(message);
     this.say(message);
   }
 
-  // The run left for another: its worker ends, and nothing of it is shown.
+  // The run left for another: its worker ends, and nothing more of it is
+  // shown.
+  leave() {
+    this.close();
+    this.left = true;
+    this.screen.drop?.();
+  }
+
+  // The run's end: its worker ends.
   close() {
     this.done = true;
     this.worker.onmessage = null;

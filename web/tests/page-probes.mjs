@@ -37,8 +37,9 @@ export async function savedBytes(page) {
   return Buffer.from(base64, 'base64');
 }
 
-// The moment `caption` is first on the terminal's screen (or, on the
-// floor's pages of the tests, which have no terminal, in their #output), as
+// The moment `caption` is first on the screen (the early screen of the
+// page's first run, or the terminal's; on the floor's pages of the tests,
+// which have no terminal, their #output), as
 // window.__captionAt (performance.now(), which counts from the start of the
 // navigation); null until then. For evaluateOnNewDocument; a caption of
 // undefined watches nothing.
@@ -46,8 +47,8 @@ export function timeCaption(caption) {
   window.__captionAt = null;
   if (caption === undefined || caption === null) return;
   const observer = new MutationObserver(() => {
-    const rows = document.querySelector('.xterm-rows') ?? document.getElementById('output');
-    if (rows !== null && rows.textContent.replace(/\u00a0/g, ' ').includes(caption)) {
+    const shown = Array.from(document.querySelectorAll('.early-screen, .xterm-rows, #output'), (screen) => screen.textContent);
+    if (shown.some((text) => text.replace(/\u00a0/g, ' ').includes(caption))) {
       window.__captionAt = performance.now();
       observer.disconnect();
     }

@@ -260,6 +260,55 @@ test('kopecks: text from input events and from composition reaches the program a
   assert.ok((await saved()).equals(native('kopecks', '12345\r\n').out));
 });
 
+// The first run starts on the early screen while the terminal's modules
+// load (here held back by the server): its caption is there at once, keys
+// typed there reach the program, and the terminal, once there, shows the
+// whole run as though it had been there from the start.
+test('kopecks before the terminal is there: the caption at once, an answer typed and edited, and the terminal takes the run over whole', async () => {
+  const release = site.holdBack('/vendor/xterm/xterm.mjs');
+  try {
+    await closePage();
+    page = await newPage();
+    await page.goto(`${site.origin}/index.html#kopecks`);
+    const early = () => page.evaluate(() => document.querySelector('.early-screen')?.textContent ?? null);
+    const waitEarly = async (what, condition) => {
+      for (const end = Date.now() + 20_000; Date.now() < end; await pause(20)) {
+        const text = await early();
+        if (text !== null && condition(text)) return text;
+      }
+      assert.fail(`${what}: not on the early screen; it shows ${JSON.stringify(await early())}`);
+    };
+    await waitEarly('the caption', (text) => text.startsWith('Vvedite N:'));
+    assert.equal(await page.evaluate(() => document.querySelector('.xterm')), null);
+    // Focused at its first frame.
+    for (let waited = 0; !(await page.evaluate(() => document.activeElement?.classList.contains('early-screen'))); waited += 1) {
+      assert.ok(waited < 100, 'the early screen has no focus');
+      await pause(20);
+    }
+    await page.keyboard.type('1239');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type('45');
+    await waitEarly('the echo', (text) => text.startsWith('Vvedite N: 12345'));
+    await page.keyboard.press('Enter');
+    await waitEarly('the answer', (text) => text.includes('Summa ravna 123 rub. 45 kop.') && text.includes('exit status 0'));
+    release();
+    const shown = await waitFor('the run on the terminal', ended);
+    assert.deepEqual(shown, ['Vvedite N: 12345', 'Summa ravna 123 rub. 45 kop.', 'exit status 0']);
+    assert.ok((await saved()).equals(native('kopecks', '12345\r\n').out));
+    // The early screen is gone, the transcript read the caption once, and
+    // the end was said once.
+    for (let waited = 0; (await early()) !== null; waited += 1) {
+      assert.ok(waited < 100, 'the early screen stays over the terminal');
+      await pause(20);
+    }
+    const read = await page.evaluate(() => document.querySelector('#transcript').textContent);
+    assert.equal(read.split('Vvedite N:').length, 2, read);
+    assert.equal(await status(), 'kopecks finished: exit status 0. It wrote 39 bytes.');
+  } finally {
+    release();
+  }
+});
+
 test('ratiosum: ←, →, Home, End and Delete edit the answer, ↑ brings back the earlier one; the program gets the finished lines', async () => {
   await open('ratiosum', 'Vvedite S:');
   await page.keyboard.type('25');

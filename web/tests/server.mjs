@@ -7,7 +7,8 @@
 //   sends .mjs files as text/plain). Its close() drops every connection,
 //   so that the site is gone for a page that has it open. It records the
 //   requests of the pages in `requests`, those of the site's service worker
-//   in `worker`.
+//   in `worker`. holdBack(pathname) keeps the answers for a path waiting
+//   until the function it returns is called (a slow network for one file).
 // - trap(): the browsers' proxy for every other host. What reaches it is
 //   recorded, with the page that asked where the request names one (its
 //   Referer or Origin), and answered with 403. The browsers' own background
@@ -40,7 +41,8 @@ export async function serve(root, extra = {}, { types = {} } = {}) {
   const typeOf = { ...TYPES, ...types };
   const requests = [];
   const worker = [];
-  const server = http.createServer((request, response) => {
+  const held = new Map();
+  const server = http.createServer(async (request, response) => {
     // The site's service worker fetches its own script (a request that says
     // so) and fills its cache itself (requests it is the referrer of): those
     // are not a page's, and the browsers report them apart from the pages'.
@@ -53,6 +55,7 @@ export async function serve(root, extra = {}, { types = {} } = {}) {
       response.writeHead(403).end();
       return;
     }
+    await held.get(pathname);
     fs.readFile(file, (error, data) => {
       if (error) {
         response.writeHead(404).end();
@@ -67,7 +70,15 @@ export async function serve(root, extra = {}, { types = {} } = {}) {
     server.close();
     server.closeAllConnections();
   };
-  return { origin: `http://127.0.0.1:${port}`, requests, worker, close };
+  const holdBack = (pathname) => {
+    let release;
+    held.set(pathname, new Promise((resolve) => (release = resolve)));
+    return () => {
+      held.delete(pathname);
+      release();
+    };
+  };
+  return { origin: `http://127.0.0.1:${port}`, requests, worker, close, holdBack };
 }
 
 export async function trap() {

@@ -1,0 +1,50 @@
+// The start of a run's worker and of its program's module: on a program's
+// address they were started by the page's first script (boot.js), which
+// these take over, and otherwise here.
+import { programModule } from './engine.mjs';
+
+// The names a program of the site may have: the address's name, if it is
+// one, may name a module of the site.
+export const PROGRAM_NAME = /^[a-z0-9_-]+$/;
+
+// The name that the address gives (index.html#NAME), as written.
+export function addressed() {
+  const hash = location.hash.slice(1);
+  try {
+    return decodeURIComponent(hash);
+  } catch {
+    return hash;
+  }
+}
+
+// The compiled module of a program, fetched and compiled once a page: the
+// one this browser runs (engine.mjs). A failure is not kept: the next ask
+// fetches again.
+const modules = new Map();
+let first = self.firstRun ?? null;
+let spare = first?.worker ?? null;
+delete self.firstRun;
+export function compiled(name) {
+  if (!modules.has(name)) {
+    modules.set(name, programModule(name, document.baseURI, name === first?.name ? first.response : undefined));
+    first = null;
+    modules.get(name).catch(() => modules.delete(name));
+  }
+  return modules.get(name);
+}
+
+const newWorker = () => new Worker(new URL('run.mjs', import.meta.url), { type: 'module' });
+
+// A worker for a run (run.mjs): the one started with the page, the first
+// time, and a new one after that.
+export function runWorker() {
+  const worker = spare ?? newWorker();
+  spare = null;
+  return worker;
+}
+
+// The worker started with the page, ended if no run takes it.
+export function dropSpareWorker() {
+  spare?.terminate();
+  spare = null;
+}
