@@ -424,7 +424,14 @@ export async function launchWebKit({ driver, browserBinary, proxyPort }) {
   // The driver, its browser and Xvfb go with this process in any case.
   process.once('exit', stopDriver);
   browser.stop = async () => {
-    await Promise.race([session.send('DELETE', '').catch(() => {}), sleep(5000)]);
+    // At most 5 s for the session's end; the timer is cleared, or it would
+    // hold the test's process that long after the browser is gone.
+    let timer;
+    const timeout = new Promise((resolve) => {
+      timer = setTimeout(resolve, 5000);
+    });
+    await Promise.race([session.send('DELETE', '').catch(() => {}), timeout]);
+    clearTimeout(timer);
     stopDriver();
     process.off('exit', stopDriver);
     await proxy.close();
