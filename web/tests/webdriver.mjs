@@ -332,6 +332,14 @@ class Page {
         width: width + (outerWidth - innerWidth),
         height: height + (outerHeight - innerHeight),
       });
+      // The window takes its size a moment before the page's viewport does:
+      // the next reading waits (a second at most) for each of the viewport's
+      // sides to leave its old size, unless that was already the one asked
+      // for, lest it pair the window's new size with the viewport's old one.
+      for (const end = Date.now() + 1000; Date.now() < end; await sleep(20)) {
+        const [w, h] = await this.evaluate(() => [window.innerWidth, window.innerHeight]);
+        if ((w !== innerWidth || innerWidth === width) && (h !== innerHeight || innerHeight === height)) break;
+      }
     }
   }
 
