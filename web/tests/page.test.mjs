@@ -47,6 +47,15 @@ async function newPage() {
     if (message.type() === 'error') fresh.__console.push(`console: ${message.text()}`);
   });
   fresh.on?.('pageerror', (error) => fresh.__console.push(`page: ${error.message ?? error}`));
+  // WebKit's pages get these scripts on their way from the network
+  // (webdriver.mjs), which a page from the site's service worker's cache
+  // does not take: there the pages register no worker, as in driver.mjs (a
+  // page left open a while after its load would register one).
+  if (BROWSER === 'webkit') {
+    await fresh.evaluateOnNewDocument(() => {
+      delete Navigator.prototype.serviceWorker;
+    });
+  }
   await fresh.evaluateOnNewDocument(() => {
     const state = { errors: [], workers: 0, started: 0 };
     window.__page = state;

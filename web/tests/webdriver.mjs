@@ -332,6 +332,14 @@ class Page {
         width: width + (outerWidth - innerWidth),
         height: height + (outerHeight - innerHeight),
       });
+      // The window takes its size a moment before the page's viewport does:
+      // the next reading waits (a second at most) for each of the viewport's
+      // sides to leave its old size, unless that was already the one asked
+      // for, lest it pair the window's new size with the viewport's old one.
+      for (const end = Date.now() + 1000; Date.now() < end; await sleep(20)) {
+        const [w, h] = await this.evaluate(() => [window.innerWidth, window.innerHeight]);
+        if ((w !== innerWidth || innerWidth === width) && (h !== innerHeight || innerHeight === height)) break;
+      }
     }
   }
 
@@ -424,7 +432,14 @@ export async function launchWebKit({ driver, browserBinary, proxyPort }) {
   // The driver, its browser and Xvfb go with this process in any case.
   process.once('exit', stopDriver);
   browser.stop = async () => {
-    await Promise.race([session.send('DELETE', '').catch(() => {}), sleep(5000)]);
+    // At most 5 s for the session's end; the timer is cleared, or it would
+    // hold the test's process that long after the browser is gone.
+    let timer;
+    const timeout = new Promise((resolve) => {
+      timer = setTimeout(resolve, 5000);
+    });
+    await Promise.race([session.send('DELETE', '').catch(() => {}), timeout]);
+    clearTimeout(timer);
     stopDriver();
     process.off('exit', stopDriver);
     await proxy.close();
