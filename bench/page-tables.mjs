@@ -32,7 +32,7 @@ export const paired = (a, b) => a.map((value, i) => value / b[i]);
 export const STARTUP_ROWS = [
   ['floor:browser', 'floor, the browser\'s (floor.wasm on the page\'s thread, no worker, no terminal)'],
   ['floor:worker', 'floor, the worker\'s (floor.wasm in the site\'s worker and shim, no terminal)'],
-  ['floor', 'floor, the site\'s (floor.wasm in the site\'s page, with its terminal)'],
+  ['floor', 'floor, the site\'s (floor.wasm in the site\'s page, as a program runs)'],
 ];
 
 const label = (report) => `${report.engine === 'asyncify' ? 'fallback ' : ''}${report.browser}`;
