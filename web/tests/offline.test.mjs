@@ -177,14 +177,21 @@ test('a new release replaces the old one and deletes its cache, once no page of 
     assert.deepEqual((await page.evaluate(() => caches.keys())).sort(), [`console-exercises-${old.name}`, `console-exercises-${next.name}`].sort());
     assert.ok(!(await page.evaluate(() => fetch('site.css').then((response) => response.text()))).includes('the next release'));
 
-    // No page of the old release open: the next visit has the new one.
-    await page.close();
-    page = await newPage();
-    await page.goto(`${site.origin}/index.html`);
+    // No page of the old release open: a later visit has the new one. Each
+    // look is a fresh tab after the last one has closed: a reload would
+    // keep the old release's page open through its own navigation, and with
+    // it the old release.
+    const visit = async () => {
+      await page.close();
+      await pause(100);
+      page = await newPage();
+      await page.goto(`${site.origin}/index.html`);
+    };
+    await visit();
     await until('only the new release kept', async () => {
       const names = await page.evaluate(() => caches.keys());
       if (names.length === 1 && names[0] === `console-exercises-${next.name}`) return true;
-      await page.reload();
+      await visit();
       return false;
     });
     assert.ok((await page.evaluate(() => fetch('site.css').then((response) => response.text()))).includes('the next release'));
