@@ -2,7 +2,9 @@
 // program's address (index.html#NAME), the first run's worker and the
 // fetch of the program's module start here, before the page's style sheets
 // and modules are in and the page is first laid out, which a module script
-// would wait for. The page's modules take both (start.mjs).
+// would wait for. The page's modules take both (start.mjs). A classic
+// script imports nothing: the address is read here as start.mjs reads it
+// (addressed(), PROGRAM_NAME).
 'use strict';
 (() => {
   let name = location.hash.slice(1);

@@ -39,17 +39,15 @@ const say = (text) => {
 // making it holds the page's thread for some 100 ms, which would otherwise
 // stand between the worker's first output and the screen.
 const MAKE_TERMINAL_BY = 1000;
+// What the screens' keys give: console input, and the run's interrupt.
+const consoleKeys = { typed: (data) => current?.typed(data), stop: () => current?.interrupt() };
 let screen = null;
 let screenOpened = null;
 function openScreen(when) {
   screen ??= when.then(async () => {
     const [{ Screen }, { attachKeys }] = await Promise.all([import('./screen.mjs'), import('./keys.mjs')]);
     const opened = await Screen.open($('terminal'));
-    attachKeys(opened.term, {
-      typed: (data) => current?.typed(data),
-      stop: () => current?.interrupt(),
-      buttons: $('keys'),
-    });
+    attachKeys(opened.term, { ...consoleKeys, buttons: $('keys') });
     screenOpened = opened;
     return opened;
   });
@@ -62,8 +60,7 @@ function openScreen(when) {
 // the early screen.
 function startRun(name, file = null) {
   current?.leave();
-  const keys = { typed: (data) => current?.typed(data), stop: () => current?.interrupt() };
-  const early = screenOpened === null ? new EarlyScreen($('terminal'), keys) : null;
+  const early = screenOpened === null ? new EarlyScreen($('terminal'), consoleKeys) : null;
   const session = new Session({ name, file, screen: screenOpened ?? early, transcript, say });
   current = session;
   session.start(compiled(name));
