@@ -5,15 +5,17 @@
 // worker's, from the page's start message to its exit message. The file's
 // slices are read ahead while the program runs, and whether one has come
 // when the program asks for it varies from run to run, by some 40 ms on a
-// run of 100: the bound is held on each engine's fastest run, the least
-// that load and the read-ahead leave, and the medians are reported beside
-// it. Both give this machine's build's bytes.
+// run of 100, in either engine. Each round runs both, one right after the
+// other (first one, then the other first), and gives one ratio, Asyncify's
+// time over JSPI's; the bound is held on the median of those ratios, which
+// one lucky or unlucky run does not move, and their spread is reported
+// beside it. Both give this machine's build's bytes.
 //
 // Environment, besides the driver's (driver.mjs):
 //   WEB_ENGINES_MIB     the file's size (16)
 //   WEB_ENGINES_ROUNDS  the rounds (7)
-//   WEB_ENGINES_LIMIT   the bound the test holds Asyncify's fastest run to,
-//                       as a multiple of JSPI's (1.3)
+//   WEB_ENGINES_LIMIT   the bound on the median of the rounds' ratios,
+//                       Asyncify's time over JSPI's (1.3)
 //   WEB_ENGINES         where to write the figures (JSON), if set
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -87,11 +89,16 @@ test(`pointedit on a ${MIB} MiB file: Asyncify within ${LIMIT} times JSPI, with 
     }
   }
   const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-  const figures = { jspi: Math.round(median(times.jspi)), asyncify: Math.round(median(times.asyncify)) };
-  const fastest = { jspi: Math.round(Math.min(...times.jspi)), asyncify: Math.round(Math.min(...times.asyncify)) };
-  const ratio = fastest.asyncify / fastest.jspi;
-  const report = { browser: BROWSER, version: await browser.version(), mib: MIB, rounds: ROUNDS, median_ms: figures, fastest_ms: fastest, ratio: Math.round(ratio * 100) / 100, times_ms: times };
+  const round2 = (value) => Math.round(value * 100) / 100;
+  const ratios = times.jspi.map((jspi, round) => times.asyncify[round] / jspi);
+  const ratio = median(ratios);
+  const report = {
+    browser: BROWSER, version: await browser.version(), mib: MIB, rounds: ROUNDS,
+    median_ms: { jspi: Math.round(median(times.jspi)), asyncify: Math.round(median(times.asyncify)) },
+    ratio: round2(ratio), ratio_spread: [round2(Math.min(...ratios)), round2(Math.max(...ratios))],
+    times_ms: times,
+  };
   console.log(JSON.stringify(report));
   if (process.env.WEB_ENGINES) fs.writeFileSync(process.env.WEB_ENGINES, `${JSON.stringify(report, null, 2)}\n`);
-  assert.ok(ratio <= LIMIT, `fastest runs: Asyncify ${fastest.asyncify} ms, JSPI ${fastest.jspi} ms: ${ratio.toFixed(2)} times`);
+  assert.ok(ratio <= LIMIT, `Asyncify over JSPI, round by round: median ${ratio.toFixed(2)} (from ${report.ratio_spread.join(' to ')})`);
 });
