@@ -1,18 +1,22 @@
 // The two ways a program waits for input, side by side in one browser: JSPI
 // (programs/NAME.wasm) and Asyncify (programs/NAME.asyncify.wasm, the page
-// given no JSPI). pointedit edits a 16 MiB one-line file from "Answers from
+// given no JSPI). pointedit edits a 64 MiB one-line file from "Answers from
 // a file" in both, alternately, several rounds; each run's time is the
 // worker's, from the page's start message to its exit message. The file's
 // slices are read ahead while the program runs, and whether one has come
-// when the program asks for it varies from run to run, by some 40 ms on a
-// run of 100, in either engine. Each round runs both, one right after the
-// other (first one, then the other first), and gives one ratio, Asyncify's
-// time over JSPI's; the bound is held on the median of those ratios, which
-// one lucky or unlucky run does not move, and their spread is reported
-// beside it. Both give this machine's build's bytes.
+// when the program asks for it varies from run to run, by some 40 ms, in
+// either engine; on two cores the compiler's second tier, still at work
+// on the module in the background, takes its share of the first 100 ms or
+// so, the more so for Asyncify's larger module. A run of some 300 ms is
+// long enough for the engines' own cost to show through both. Each round
+// runs both, one right after the other (first one, then the other first),
+// and gives one ratio, Asyncify's time over JSPI's; the bound is held on
+// the median of those ratios, which one lucky or unlucky run does not
+// move, and their spread is reported beside it. Both give this machine's
+// build's bytes.
 //
 // Environment, besides the driver's (driver.mjs):
-//   WEB_ENGINES_MIB     the file's size (16)
+//   WEB_ENGINES_MIB     the file's size in MiB (64)
 //   WEB_ENGINES_ROUNDS  the rounds (7)
 //   WEB_ENGINES_LIMIT   the bound on the median of the rounds' ratios,
 //                       Asyncify's time over JSPI's (1.3)
@@ -25,7 +29,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { BROWSER, browser, page, scratch, open, startBrowser, stopBrowser } from './driver.mjs';
 
-const MIB = Number(process.env.WEB_ENGINES_MIB ?? 16);
+const MIB = Number(process.env.WEB_ENGINES_MIB ?? 64);
 const ROUNDS = Number(process.env.WEB_ENGINES_ROUNDS ?? 7);
 const LIMIT = Number(process.env.WEB_ENGINES_LIMIT ?? 1.3);
 

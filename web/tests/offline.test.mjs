@@ -136,11 +136,10 @@ test('after the first visit the site opens and runs kopecks with its server gone
     await page.keyboard.type('12345');
     await page.keyboard.press('Enter');
     const reference = spawnSync(path.join(NATIVE, 'kopecks'), { input: '12345\r\n' });
-    const shown = await until('the end of the run', async () => {
-      const text = await page.evaluate(() => document.body.innerText);
-      return /exit status \d+/.test(text) && text;
-    });
-    assert.equal(Number(/exit status (\d+)/.exec(shown)[1]), reference.status);
+    // The terminal's last line, not the page's text: the page's help
+    // names an exit status too.
+    const shown = await until('the end of the run', async () => /^exit status (\d+)$/m.exec(await screen(page)));
+    assert.equal(Number(shown[1]), reference.status);
     assert.deepEqual(await saved(page), reference.stdout);
     // The address of the site itself, and any other of its pages, open the
     // page too.

@@ -274,10 +274,23 @@ test('kopecks: text from input events and from composition reaches the program a
 // typed there reach the program, and the terminal, once there, shows the
 // whole run as though it had been there from the start.
 test('kopecks before the terminal is there: the caption at once, an answer typed and edited, and the terminal takes the run over whole', async () => {
+  // A page of an earlier test may have registered the site's service
+  // worker (a page left open a while after its load does), which would
+  // answer xterm.mjs from its cache, past the server: it is unregistered
+  // first, and this test's page registers none.
+  await closePage();
+  page = await newPage();
+  await page.goto(`${site.origin}/index.html`);
+  await page.evaluate(async () => {
+    for (const registration of (await navigator.serviceWorker?.getRegistrations()) ?? []) await registration.unregister();
+  });
   const release = site.holdBack('/vendor/xterm/xterm.mjs');
   try {
     await closePage();
     page = await newPage();
+    await page.evaluateOnNewDocument(() => {
+      delete Navigator.prototype.serviceWorker;
+    });
     await page.goto(`${site.origin}/index.html#kopecks`);
     const early = () => page.evaluate(() => document.querySelector('.early-screen')?.textContent ?? null);
     const waitEarly = async (what, condition) => {
