@@ -28,6 +28,7 @@ export class Session {
     this.output = [];
     this.written = 0;
     this.done = false;
+    this.left = false;
     this.editor = file
       ? null
       : new LineEditor({

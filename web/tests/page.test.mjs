@@ -37,8 +37,9 @@ const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // A page that records, from before its own scripts run: the errors it
 // meets (console.error, uncaught errors and rejections, resources that fail
 // to load), its policy's refusals, the workers it holds, and the blob that
-// "Save output" offers.
-async function newPage() {
+// "Save output" offers. A page given serviceWorker: false registers no
+// service worker.
+async function newPage({ serviceWorker = BROWSER !== 'webkit' } = {}) {
   const fresh = await browser.newPage();
   // Where the driver reports the browser's own console (puppeteer's engines
   // do), its errors are kept too: those that no script of the page sees.
@@ -51,7 +52,7 @@ async function newPage() {
   // (webdriver.mjs), which a page from the site's service worker's cache
   // does not take: there the pages register no worker, as in driver.mjs (a
   // page left open a while after its load would register one).
-  if (BROWSER === 'webkit') {
+  if (!serviceWorker) {
     await fresh.evaluateOnNewDocument(() => {
       delete Navigator.prototype.serviceWorker;
     });
@@ -287,10 +288,7 @@ test('kopecks before the terminal is there: the caption at once, an answer typed
   const release = site.holdBack('/vendor/xterm/xterm.mjs');
   try {
     await closePage();
-    page = await newPage();
-    await page.evaluateOnNewDocument(() => {
-      delete Navigator.prototype.serviceWorker;
-    });
+    page = await newPage({ serviceWorker: false });
     await page.goto(`${site.origin}/index.html#kopecks`);
     const early = () => page.evaluate(() => document.querySelector('.early-screen')?.textContent ?? null);
     const waitEarly = async (what, condition) => {
