@@ -6,9 +6,9 @@
 # - its row of the README's table, "| `NAME` | `FOLDER/` | LINE |", the rows
 #   in the order of programs.txt and none for a program it does not list;
 # - its end-to-end tests, tests/programs/NAME_test.cpp;
-# - its reference for bench/whole-runs, bench/reference/NAME.c, and the
-#   answers of its measured run, bench/reference/NAME.in, unless it is random
-#   (and so reads nothing).
+# - its reference for bench/whole-runs, bench/reference/NAME.c;
+# - its sample run, tests/programs/samples/NAME.out and NAME.status, and
+#   NAME.in, its answers, unless it is random (and so reads nothing).
 # Every fault is reported, not only the first.
 cmake_minimum_required(VERSION 3.25)
 set(PROJECT_SOURCE_DIR ${ROOT})
@@ -48,9 +48,15 @@ foreach(name IN LISTS CONSOLE_PROGRAMS)
       fault("${name}: no ${file}")
     endif()
   endforeach()
-  if(NOT name IN_LIST CONSOLE_PROGRAMS_random AND NOT EXISTS ${ROOT}/bench/reference/${name}.in)
-    fault("${name}: no bench/reference/${name}.in (its answers for bench/whole-runs)")
+  set(sample_files out status)
+  if(NOT name IN_LIST CONSOLE_PROGRAMS_random)
+    list(PREPEND sample_files in)
   endif()
+  foreach(kind IN LISTS sample_files)
+    if(NOT EXISTS ${ROOT}/tests/programs/samples/${name}.${kind})
+      fault("${name}: no tests/programs/samples/${name}.${kind} (its sample run)")
+    endif()
+  endforeach()
 endforeach()
 
 # The README's rows of programs, in its order.
@@ -75,4 +81,4 @@ if(faults)
   message(FATAL_ERROR "The programs of programs.txt:${faults}")
 endif()
 list(LENGTH CONSOLE_PROGRAMS count)
-message(STATUS "${count} programs, each with its page, its row, its tests and its reference")
+message(STATUS "${count} programs, each with its page, its row, its tests, its sample and its reference")
