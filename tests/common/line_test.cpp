@@ -80,6 +80,17 @@ TEST_P(LineOf, ResizeKeepsTheBytesAndZeroesNewOnes) {
   EXPECT_EQ(line.view(), bytes.substr(0, n / 3));
 }
 
+// Taken back, the bytes stay in the line's memory; grown again within it,
+// the line has zeros there, not what it held before.
+TEST_P(LineOf, ResizeZeroesBytesItTookBack) {
+  const std::size_t n = GetParam();
+  const std::string bytes = pattern(n, 1);
+  Line line(bytes);
+  line.resize(n / 3);
+  line.resize(n);
+  EXPECT_TRUE(same(line, bytes.substr(0, n / 3) + std::string(n - n / 3, '\0')));
+}
+
 TEST_P(LineOf, AppendedPiecesFollowInOrder) {
   std::string want;
   Line line;

@@ -34,8 +34,10 @@ TEST_P(KopecksResult, PrintsRublesAndTwoDigitKopecks) {
 INSTANTIATE_TEST_SUITE_P(
     Amounts, KopecksResult,
     ::testing::Values(Case{"0\n", "Summa ravna 0 rub. 00 kop."}, Case{"7\n", "Summa ravna 0 rub. 07 kop."},
+                      Case{"10\n", "Summa ravna 0 rub. 10 kop."},
                       Case{"99\n", "Summa ravna 0 rub. 99 kop."}, Case{"100\n", "Summa ravna 1 rub. 00 kop."},
-                      Case{"105\n", "Summa ravna 1 rub. 05 kop."}, Case{"150\n", "Summa ravna 1 rub. 50 kop."},
+                      Case{"105\n", "Summa ravna 1 rub. 05 kop."}, Case{"110\n", "Summa ravna 1 rub. 10 kop."},
+                      Case{"150\n", "Summa ravna 1 rub. 50 kop."},
                       Case{"199\n", "Summa ravna 1 rub. 99 kop."}, Case{"12345\n", "Summa ravna 123 rub. 45 kop."},
                       Case{"2147483647\n", "Summa ravna 21474836 rub. 47 kop."},
                       Case{"+250\n", "Summa ravna 2 rub. 50 kop."}));
