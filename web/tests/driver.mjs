@@ -40,20 +40,16 @@ const FLOOR_ASYNCIFY = process.env.WEB_FLOOR_ASYNCIFY;
 export const WITHOUT_JSPI = process.env.WEB_ENGINE === 'asyncify';
 export const HERE = path.dirname(new URL(import.meta.url).pathname);
 
-// The first thing each program writes, as the screen shows it.
+// The first thing each program writes, as the screen shows it: the start
+// of its sample's output (programs.mjs); and the floor's, a test page of
+// the tests' own.
+import { PROGRAMS, caption } from './programs.mjs';
 export const CAPTIONS = {
-  ratiosum: 'Vvedite S:',
-  kopecks: 'Vvedite N:',
-  factorial: 'Vvedite X:',
-  pointedit: 'Vvedite posledovatelnost simvolov:',
-  bitdecode: 'Vvedite posledovatelnost 0 i 1 is 10 simvolov:',
-  matrixabc: 'Matrica A:',
-  rowminima: 'Ishodnaja matrica',
-  minpositive: 'Naimenshij pologitelnij element massiva raven',
+  ...Object.fromEntries(PROGRAMS.map((name) => [name, caption(name)])),
   floor: 'floor: ready',
 };
-// The programs, and those that read, from programs.txt: a program listed
-// there without a caption here fails its first test.
+// The programs, and those that read, from the build's programs.json: a
+// program listed there without a sample fails to load the tests.
 export { PROGRAMS, READS, RANDOM } from './programs.mjs';
 // The console's line end: Enter gives CR LF.
 export const ENTER = '\r\n';
