@@ -36,14 +36,15 @@ namespace {
 // fd_write subscription, which node's WASI serves. Whatever the wait ends
 // with, the call made again says how the descriptor stands: node's WASI
 // gives EIO for a pipe whose reader went away, where the write says EPIPE,
-// as on a blocking pipe. A runtime that cannot wait on the descriptor (the
-// event comes back with an error, and the call still says AGAIN) is waited
-// for a millisecond at a time instead, on the monotonic clock.
+// as on a blocking pipe. A runtime that cannot wait on the descriptor
+// (poll_oneoff or its event says so, and the call still says AGAIN; a
+// page's shim may serve only the clock) is waited for a millisecond at a
+// time instead, on the monotonic clock.
 class Wait {
  public:
   Wait(__wasi_fd_t fd, __wasi_eventtype_t type) : fd_(fd), type_(type) {}
 
-  // SUCCESS, or the error of poll_oneoff itself.
+  // SUCCESS, or the error of a wait on the clock that the runtime refused.
   __wasi_errno_t operator()() {
     __wasi_subscription_t until{};
     if (!on_the_clock_) {
@@ -61,11 +62,12 @@ class Wait {
       __wasi_event_t event{};
       __wasi_size_t events = 0;
       const __wasi_errno_t error = __wasi_poll_oneoff(&until, &event, 1, &events);
-      if (error == __WASI_ERRNO_SUCCESS) {
-        if (events == 1 && event.error != __WASI_ERRNO_SUCCESS) on_the_clock_ = true;
-        return __WASI_ERRNO_SUCCESS;
-      }
-      if (error != __WASI_ERRNO_INTR) return error;
+      if (error == __WASI_ERRNO_INTR) continue;
+      const bool refused = error != __WASI_ERRNO_SUCCESS || (events == 1 && event.error != __WASI_ERRNO_SUCCESS);
+      if (!refused) return __WASI_ERRNO_SUCCESS;
+      if (on_the_clock_) return error != __WASI_ERRNO_SUCCESS ? error : event.error;
+      on_the_clock_ = true;
+      return __WASI_ERRNO_SUCCESS;
     }
   }
 
