@@ -17,7 +17,10 @@ namespace rt::platform {
 void start();
 
 // One read from standard input into [into, into + n), n > 0. Interrupted
-// reads are retried. bytes == 0 with error == 0 is the end of the input
+// reads are retried, and a read that finds nothing there yet on an input
+// left non-blocking (the system's "try again") waits until there is
+// something and is made again; the input keeps its mode, as another program
+// may share it. bytes == 0 with error == 0 is the end of the input
 // (whatever form the system gives it); error != 0 is a refused read, with the
 // system's own error code, and then bytes == 0.
 struct ReadResult {
@@ -28,8 +31,10 @@ ReadResult read_input(char* into, std::size_t n);
 
 // One gathered write of parts[0, count) to standard output, in their order;
 // any may be empty, and count is at most kWriteParts. It may take fewer bytes
-// than offered (the caller writes the rest); interrupted writes are retried.
-// error != 0 is a refused write, with the system's own error code.
+// than offered (the caller writes the rest); interrupted writes are retried,
+// and on an output left non-blocking a write that finds no room yet waits
+// until there is some and is made again, so nothing is lost. error != 0 is a
+// refused write, with the system's own error code.
 struct Bytes {
   const char* data;
   std::size_t size;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/times.h>
@@ -28,11 +29,38 @@ void start() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
+namespace {
+
+// A descriptor left non-blocking (by whoever started the program, or by
+// another program on the same terminal or pipe) answers a read with nothing
+// there yet, or a write with no room yet, with EAGAIN (EWOULDBLOCK, where a
+// system tells the two apart). That is no refusal: the call waits until the
+// descriptor is ready and is made again, so that a run goes as on a
+// blocking descriptor. The descriptor keeps its mode, which whoever shares
+// it may count on.
+bool must_wait(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+// 0, or the error of a wait that the system refused. Whatever poll says of
+// the descriptor (ready, its other end closed, an error on it), the call
+// made again says it too, with the code a blocking descriptor gives.
+int wait_until_ready(int fd, short events) {
+  pollfd ready{fd, events, 0};
+  for (;;) {
+    if (::poll(&ready, 1, -1) >= 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
+}  // namespace
+
 ReadResult read_input(char* into, std::size_t n) {
   for (;;) {
     const ssize_t got = ::read(STDIN_FILENO, into, n);
     if (got >= 0) return {static_cast<std::size_t>(got), 0};
-    if (errno != EINTR) return {0, errno};
+    const int error = errno;
+    if (error == EINTR) continue;
+    if (!must_wait(error)) return {0, error};
+    if (const int refused = wait_until_ready(STDIN_FILENO, POLLIN); refused != 0) return {0, refused};
   }
 }
 
@@ -44,7 +72,10 @@ WriteResult write_output(const Bytes* parts, std::size_t count) {
   for (;;) {
     const ssize_t done = ::writev(STDOUT_FILENO, vectors, used);
     if (done >= 0) return {static_cast<std::size_t>(done), 0};
-    if (errno != EINTR) return {0, errno};
+    const int error = errno;
+    if (error == EINTR) continue;
+    if (!must_wait(error)) return {0, error};
+    if (const int refused = wait_until_ready(STDOUT_FILENO, POLLOUT); refused != 0) return {0, refused};
   }
 }
 

@@ -24,13 +24,72 @@ constexpr __wasi_fd_t kOutput = 1;
 // already: WASI has no signals.
 void start() {}
 
+namespace {
+
+// A descriptor left non-blocking answers a read with nothing there yet, or a
+// write with no room yet, with AGAIN. That is no refusal: the call waits
+// until the descriptor is ready and is made again, so that a run goes as on
+// a blocking descriptor; the descriptor keeps its mode, which whoever shares
+// it may count on.
+//
+// The wait is on the descriptor itself: poll_oneoff with an fd_read or
+// fd_write subscription, which node's WASI serves. Whatever the wait ends
+// with, the call made again says how the descriptor stands: node's WASI
+// gives EIO for a pipe whose reader went away, where the write says EPIPE,
+// as on a blocking pipe. A runtime that cannot wait on the descriptor
+// (poll_oneoff or its event says so, and the call still says AGAIN; a
+// page's shim may serve only the clock) is waited for a millisecond at a
+// time instead, on the monotonic clock.
+class Wait {
+ public:
+  Wait(__wasi_fd_t fd, __wasi_eventtype_t type) : fd_(fd), type_(type) {}
+
+  // SUCCESS, or the error of a wait on the clock that the runtime refused.
+  __wasi_errno_t operator()() {
+    __wasi_subscription_t until{};
+    if (!on_the_clock_) {
+      until.u.tag = type_;
+      if (type_ == __WASI_EVENTTYPE_FD_READ) {
+        until.u.u.fd_read.file_descriptor = fd_;
+      } else {
+        until.u.u.fd_write.file_descriptor = fd_;
+      }
+    } else {
+      until.u.tag = __WASI_EVENTTYPE_CLOCK;
+      until.u.u.clock = {__WASI_CLOCKID_MONOTONIC, kMillisecond, 0, 0};
+    }
+    for (;;) {
+      __wasi_event_t event{};
+      __wasi_size_t events = 0;
+      const __wasi_errno_t error = __wasi_poll_oneoff(&until, &event, 1, &events);
+      if (error == __WASI_ERRNO_INTR) continue;
+      const bool refused = error != __WASI_ERRNO_SUCCESS || (events == 1 && event.error != __WASI_ERRNO_SUCCESS);
+      if (!refused) return __WASI_ERRNO_SUCCESS;
+      if (on_the_clock_) return error != __WASI_ERRNO_SUCCESS ? error : event.error;
+      on_the_clock_ = true;
+      return __WASI_ERRNO_SUCCESS;
+    }
+  }
+
+ private:
+  static constexpr __wasi_timestamp_t kMillisecond = 1000000;
+  __wasi_fd_t fd_;
+  __wasi_eventtype_t type_;
+  bool on_the_clock_ = false;
+};
+
+}  // namespace
+
 ReadResult read_input(char* into, std::size_t n) {
   const __wasi_iovec_t part{reinterpret_cast<std::uint8_t*>(into), n};
+  Wait until_readable(kInput, __WASI_EVENTTYPE_FD_READ);
   for (;;) {
     __wasi_size_t got = 0;
     const __wasi_errno_t error = __wasi_fd_read(kInput, &part, 1, &got);
     if (error == __WASI_ERRNO_SUCCESS) return {got, 0};
-    if (error != __WASI_ERRNO_INTR) return {0, error};
+    if (error == __WASI_ERRNO_INTR) continue;
+    if (error != __WASI_ERRNO_AGAIN) return {0, error};
+    if (const __wasi_errno_t refused = until_readable(); refused != __WASI_ERRNO_SUCCESS) return {0, refused};
   }
 }
 
@@ -40,11 +99,14 @@ WriteResult write_output(const Bytes* parts, std::size_t count) {
     return __wasi_ciovec_t{reinterpret_cast<const std::uint8_t*>(part.data), part.size};
   });
   if (used == 0) return {0, 0};
+  Wait until_writable(kOutput, __WASI_EVENTTYPE_FD_WRITE);
   for (;;) {
     __wasi_size_t done = 0;
     const __wasi_errno_t error = __wasi_fd_write(kOutput, vectors, used, &done);
     if (error == __WASI_ERRNO_SUCCESS) return {done, 0};
-    if (error != __WASI_ERRNO_INTR) return {0, error};
+    if (error == __WASI_ERRNO_INTR) continue;
+    if (error != __WASI_ERRNO_AGAIN) return {0, error};
+    if (const __wasi_errno_t refused = until_writable(); refused != __WASI_ERRNO_SUCCESS) return {0, refused};
   }
 }
 

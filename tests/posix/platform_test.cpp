@@ -5,6 +5,7 @@
 #include "common/platform.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <pty.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -121,6 +123,69 @@ TEST(WriteOutput, RefusedWritesGiveTheSystemCode) {
   EXPECT_EQ(on_full.error, ENOSPC);
   EXPECT_EQ(on_closed.bytes, 0u);
   EXPECT_EQ(on_closed.error, EBADF);
+}
+
+// Standard input and output on pipes left non-blocking: a read before the
+// bytes come, and a write into a full pipe, wait for the other end and go on
+// (the end-to-end tests show the programs doing so); the descriptors keep
+// their mode, which another program on them may count on.
+bool non_blocking(int fd) { return (::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0; }
+
+TEST(NonBlocking, AReadWaitsForTheBytesAndTheModeStays) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  std::thread writer([fd = fds[1]] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    support::write_all(fd, "late");
+    ::close(fd);
+  });
+  char into[8] = {};
+  rt::platform::ReadResult got{};
+  bool still_non_blocking = false;
+  {
+    const Redirect stdin_from(0, fds[0]);
+    got = rt::platform::read_input(into, sizeof into);
+    still_non_blocking = non_blocking(0);
+  }
+  writer.join();
+  ::close(fds[0]);
+  EXPECT_EQ(got.error, 0);
+  EXPECT_EQ(std::string(into, got.bytes), "late");
+  EXPECT_TRUE(still_non_blocking);
+}
+
+TEST(NonBlocking, AWriteToAFullPipeWaitsForRoomAndTheModeStays) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::fcntl(fds[1], F_SETFL, O_NONBLOCK), 0);
+  std::string filled;
+  while (true) {
+    const std::string chunk(4096, 'f');
+    const ssize_t n = ::write(fds[1], chunk.data(), chunk.size());
+    if (n <= 0) break;
+    filled.append(chunk, 0, static_cast<std::size_t>(n));
+  }
+  ASSERT_EQ(errno, EAGAIN);
+  std::string drained;
+  std::thread reader([fd = fds[0], &drained] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    drained = support::read_all(fd);
+  });
+  rt::platform::WriteResult done{};
+  bool still_non_blocking = false;
+  {
+    const Redirect stdout_to(1, fds[1]);
+    done = testsupport::write_output(Bytes{"more", 4}, Bytes{nullptr, 0});
+    still_non_blocking = non_blocking(1);
+  }
+  ::close(fds[1]);
+  reader.join();
+  ::close(fds[0]);
+  EXPECT_EQ(done.error, 0);
+  EXPECT_EQ(done.bytes, 4u);
+  EXPECT_TRUE(drained == filled + "more") << drained.size() << " bytes of " << filled.size() + 4;
+  EXPECT_TRUE(still_non_blocking);
 }
 
 TEST(OutputIsConsole, OnlyOnATerminal) {

@@ -163,6 +163,12 @@ void dup_as(int report, int fd, int target, const char* step) {
   if (::dup2(fd, target) < 0) child_failed(report, step);
 }
 
+// The open file behind fd non-blocking, for every descriptor on it.
+bool make_non_blocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
 [[noreturn]] void exec(int report, const Command& command) {
   ::execve(command.file(), command.argv(), command.envp());
   child_failed(report, "exec");
@@ -277,8 +283,13 @@ Finished run_once(const std::string& path, std::string_view input, const Launch&
   }
   if (how.source == Source::Pipe) in_pipe = make_pipe();
   if (how.sink == Sink::Pipe || how.sink == Sink::BrokenPipe) out_pipe = make_pipe();
+  if (how.non_blocking) {
+    // The program's ends only: the test's own stay blocking.
+    if (in_pipe.read.get() >= 0 && !make_non_blocking(in_pipe.read.get())) fail("fcntl O_NONBLOCK");
+    if (out_pipe.write.get() >= 0 && !make_non_blocking(out_pipe.write.get())) fail("fcntl O_NONBLOCK");
+  }
   if (how.sink == Sink::File) out_file.emplace("out");
-  if (how.sink == Sink::BrokenPipe) out_pipe.read.reset();
+  if (how.sink == Sink::BrokenPipe && how.output_after.count() == 0) out_pipe.read.reset();
   std::optional<TempFile> err_file;
   if (how.capture_err) err_file.emplace("err");
 
@@ -318,17 +329,23 @@ Finished run_once(const std::string& path, std::string_view input, const Launch&
 
   std::thread feeder;
   if (how.source == Source::Pipe) {
-    feeder = std::thread([fd = in_pipe.write.release(), input] {
+    feeder = std::thread([fd = in_pipe.write.release(), input, after = how.input_after] {
+      std::this_thread::sleep_for(after);
       write_all(fd, input);  // a program that stops reading early is fine
       ::close(fd);
     });
   }
   if (how.sink == Sink::Pipe) {
+    std::this_thread::sleep_for(how.output_after);
     if (how.peak_resident_after) {
       result.out = read_some(out_pipe.read.get(), *how.peak_resident_after);
       result.peak_resident = peak_resident(pid);
     }
     result.out += read_all(out_pipe.read.get());
+    out_pipe.read.reset();
+  }
+  if (how.sink == Sink::BrokenPipe && out_pipe.read.get() >= 0) {
+    std::this_thread::sleep_for(how.output_after);
     out_pipe.read.reset();
   }
   reap(pid, result);
@@ -359,8 +376,9 @@ Finished run(const std::string& path, std::string_view input, const Launch& how)
   return result;
 }
 
-Terminal::Terminal(const std::string& path, const std::vector<std::pair<std::string, std::string>>& env, Keys keys)
-    : path_(path), env_(env), keys_(keys) {
+Terminal::Terminal(const std::string& path, const std::vector<std::pair<std::string, std::string>>& env, Keys keys,
+                   bool non_blocking)
+    : path_(path), env_(env), keys_(keys), non_blocking_(non_blocking) {
   start();
 }
 
@@ -382,7 +400,11 @@ void Terminal::start() {
   int master = -1;
   const pid_t pid = ::forkpty(&master, nullptr, &mode, &size);
   if (pid < 0) fail("forkpty");
-  if (pid == 0) exec(report.write.get(), command);
+  if (pid == 0) {
+    // Standard input, output and error are the one open terminal.
+    if (non_blocking_ && !make_non_blocking(0)) child_failed(report.write.get(), "make the terminal non-blocking");
+    exec(report.write.get(), command);
+  }
   Fd master_fd(master);
   report.write.reset();
   await_start(report.read, pid, path_);

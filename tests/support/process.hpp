@@ -49,6 +49,16 @@ struct Launch {
   // the program's peak resident memory so far is taken (Linux: VmHWM in
   // /proc/PID/status), while it waits for the rest to be read.
   std::optional<std::size_t> peak_resident_after = {};
+  // The program's ends of the pipes (Source::Pipe, Sink::Pipe) non-blocking,
+  // as another program on them may leave them: a read with nothing there yet,
+  // or a write with no room yet, is answered "try again" (EAGAIN).
+  bool non_blocking = false;
+  // With Source::Pipe: the input is written only this long after the start.
+  std::chrono::milliseconds input_after{0};
+  // With Sink::Pipe: standard output is read only this long after the start,
+  // the pipe filling up meanwhile. With Sink::BrokenPipe: the reader goes
+  // away only then, having read nothing.
+  std::chrono::milliseconds output_after{0};
 };
 
 struct Finished {
@@ -94,8 +104,10 @@ enum class Keys { Lines, Raw };
 // what the program wrote.
 class Terminal {
  public:
+  // With `non_blocking`, the terminal is left non-blocking for the program,
+  // as another program on it may leave it.
   explicit Terminal(const std::string& path, const std::vector<std::pair<std::string, std::string>>& env = {},
-                    Keys keys = Keys::Lines);
+                    Keys keys = Keys::Lines, bool non_blocking = false);
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -121,6 +133,7 @@ class Terminal {
   std::string path_;
   std::vector<std::pair<std::string, std::string>> env_;
   Keys keys_;
+  bool non_blocking_;
   bool typed_ = false;
   bool started_again_ = false;
   int master_ = -1;
