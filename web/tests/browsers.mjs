@@ -1,8 +1,9 @@
 // Starts Debian's chromium or firefox-esr headless under puppeteer-core, with
 // a fresh profile, and every host but the loopback's sent to `proxyPort`
-// (the test's trap); or WebKit: Debian's WebKitWebDriver and MiniBrowser
-// under xvfb-run (webdriver.mjs), every request through a proxy of the
-// test's own that sends other hosts to the trap. The network here is closed:
+// (the test's trap); or WebKit: Debian's WebKitWebDriver and MiniBrowser on
+// an Xvfb display of their own (webdriver.mjs), every request through a
+// proxy of the test's own that sends other hosts to the trap. The network
+// here is closed:
 // the browsers' own background traffic is switched off as far as their
 // switches go.
 //
