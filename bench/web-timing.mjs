@@ -63,6 +63,21 @@ export function offlineTable(found) {
   return lines.join('\n');
 }
 
+// The words of the tests' run where a figure missed its target, each after
+// the name of its test, from ctest's log in `dir`.
+export function missedTargets(dir) {
+  const log = path.join(dir, 'Testing', 'Temporary', 'LastTest.log');
+  if (!fs.existsSync(log)) return [];
+  let test = '';
+  const missed = [];
+  for (const line of fs.readFileSync(log, 'utf8').split('\n')) {
+    const started = /^\d+\/\d+ Testing: (\S+)/.exec(line);
+    if (started) test = started[1];
+    else if (line.includes('past the target')) missed.push(`${test}: ${line.trim()}`);
+  }
+  return missed;
+}
+
 // Every table there are figures for in `dir`, with the browsers' versions;
 // with `all`, an error unless there are figures for every table.
 export function tables(dir, all = false) {
@@ -112,4 +127,8 @@ if (process.argv[1] && path.resolve(process.argv[1]) === new URL(import.meta.url
   }
   console.log(`\n\`${asRun(SETTINGS, 'node bench/web-timing.mjs', only ? ['--tables'] : [])}\`: ${before}; load at the end ${load()}.\n`);
   console.log(printed);
+  if (!only) {
+    const missed = missedTargets(dir);
+    console.log(`\nTargets missed: ${missed.length === 0 ? 'none' : `\n\n${missed.map((line) => `- ${line}`).join('\n')}`}`);
+  }
 }

@@ -5,8 +5,8 @@
 //
 // The start-up and a run on a file are also timed, but no time is held to a
 // bound: the tests check what the page shows and saves, and write the
-// figures; bench/web-timing runs them at full length (WEB_TIMING=1), one at
-// a time, and prints the tables of docs/performance.md from them.
+// figures; bench/web-timing.mjs runs them at full length (WEB_TIMING=1), one
+// at a time, and prints the tables of docs/performance.md from them.
 //
 // Environment, besides the driver's:
 //   WEB_TIMING     1: the timed tests at full length (the defaults in

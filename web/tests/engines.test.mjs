@@ -13,7 +13,7 @@
 // and gives one ratio, Asyncify's time over JSPI's; the figure is the
 // median of those ratios, which one lucky or unlucky run does not move,
 // with their spread beside it. The test checks that both give this
-// machine's build's bytes; the times it writes, and bench/web-timing runs it
+// machine's build's bytes and writes the times; bench/web-timing.mjs runs it
 // at full length (WEB_TIMING=1) and prints them. The target is a median
 // ratio of 1.3 at most.
 //

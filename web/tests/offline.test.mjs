@@ -5,7 +5,7 @@
 // the start-up time of a first and a later visit with and without the
 // worker. "Offline" is the test's web server closed, which every engine
 // meets the same way. The start-up times are written, not held to a bound:
-// bench/web-timing runs the test at full length (WEB_TIMING=1) and prints
+// bench/web-timing.mjs runs the test at full length (WEB_TIMING=1) and prints
 // them.
 //
 // Environment: WEB_BROWSER (chromium, firefox or webkit), WEB_BROWSER_PATH,
