@@ -6,7 +6,8 @@
 //   node bench/page-tables.mjs [BUILD_WEB_DIR]     (default: build/web)
 //
 // after `ctest --test-dir build/web -R 'web_(chromium|firefox|webkit|fallback_chromium)$'`,
-// which writes startup-*.json and file-runs-*.json there. Every ratio is
+// which writes startup-*.json and file-runs-*.json there (at full length
+// with WEB_TIMING=1, as bench/web-timing.mjs runs them). Every ratio is
 // the median of ratios taken within a round (the runs of a round alternate
 // their order from round to round), with the range of those ratios: a band
 // tighter than that range is not claimed.

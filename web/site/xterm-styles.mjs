@@ -7,7 +7,8 @@
 // which is never rendered and which the policy does not govern, marked
 // data-style. Their text is carried over into a constructed style sheet,
 // which the policy allows, whenever xterm changes it. (The page itself makes
-// no <style> element of its own.)
+// no <style> element of its own.) Written for xterm 6.0.0: the build stops
+// with another (web/CMakeLists.txt).
 const createElement = Document.prototype.createElement;
 
 function standIns() {

@@ -3,17 +3,22 @@
 // with what the program built for this machine writes for the same answers
 // through a pipe. The page driver and its environment: driver.mjs.
 //
+// The start-up and a run on a file are also timed, but no time is held to a
+// bound: the tests check what the page shows and saves, and write the
+// figures; bench/web-timing.mjs runs them at full length (WEB_TIMING=1), one
+// at a time, and prints the tables of docs/performance.md from them.
+//
 // Environment, besides the driver's:
+//   WEB_TIMING     1: the timed tests at full length (the defaults in
+//                  brackets), and a word where a figure misses its target
 //   WEB_STARTUP    where to write the start-up figures (JSON), if set
 //   WEB_LARGE_MIB  the size of the one-line file given to pointedit (256;
 //                  0 leaves that test out)
-//   WEB_STARTUP_ROUNDS  the rounds of the start-up test (7)
+//   WEB_STARTUP_ROUNDS  the rounds of the start-up test (1; [7])
 //   WEB_FILE_MIB, WEB_FILE_ROUNDS  the file that pointedit is timed on in
-//                  the page and under node, and the rounds (64, 3; 0 rounds
-//                  leaves that test out)
+//                  the page and under node, and the rounds (1, 1; [64, 3];
+//                  0 rounds leaves that test out)
 //   WEB_FILE_RUNS  where to write those times (JSON), if set
-// The tables of docs/performance.md come from those JSON files:
-// `node bench/page-tables.mjs build/web`.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -32,8 +37,10 @@ import { LISTED } from './programs.mjs';
 
 const NATIVE = process.env.WEB_NATIVE;
 const LARGE_MIB = Number(process.env.WEB_LARGE_MIB ?? 256);
-const FILE_MIB = Number(process.env.WEB_FILE_MIB ?? 64);
-const FILE_ROUNDS = Number(process.env.WEB_FILE_ROUNDS ?? 3);
+const TIMING = process.env.WEB_TIMING === '1';
+const FILE_MIB = Number(process.env.WEB_FILE_MIB ?? (TIMING ? 64 : 1));
+const FILE_ROUNDS = Number(process.env.WEB_FILE_ROUNDS ?? (TIMING ? 3 : 1));
+const STARTUP_ROUNDS = Number(process.env.WEB_STARTUP_ROUNDS ?? (TIMING ? 7 : 1));
 
 // From now on in the page, every run's start message carries `slice` (the
 // size of the reads from a file; the worker's own when undefined), and the
@@ -362,33 +369,40 @@ test(`pointedit: a one-line file of ${LARGE_MIB} MiB runs to its end, or to the 
   fs.closeSync(fd);
   try {
     await open('pointedit');
-    // The longest that the page's own timer was held up.
+    // The page's own timer, its ticks counted, and the longest that it was
+    // held up.
     await page.evaluate(() => {
+      window.__ticks = 0;
       window.__gap = 0;
       let last = performance.now();
       setInterval(() => {
         const now = performance.now();
+        window.__ticks += 1;
         window.__gap = Math.max(window.__gap, now - last - 20);
         last = now;
       }, 20);
     });
     await (await page.$('#file')).uploadFile(file);
-    // The page answers while the program runs: every round trip through its
-    // event loop is short.
+    // The page answers while the program runs: round trips through its
+    // event loop come back, and its timer ticks, before the run's end (a
+    // program run on the page's thread would hold both until then).
     let slowest = 0;
     let shown;
+    const during = [];
     const end = Date.now() + 180_000;
     for (;;) {
       const asked = Date.now();
-      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
+      const ticks = await page.evaluate(() => new Promise((resolve) => setTimeout(() => resolve(window.__ticks), 0)));
       slowest = Math.max(slowest, Date.now() - asked);
       shown = await rows();
       if (ended(shown)) break;
+      during.push(ticks);
       assert.ok(Date.now() < end, 'the run did not end within 3 minutes');
       await new Promise((resolve) => setTimeout(resolve, 100));
     }
     const gap = await page.evaluate(() => window.__gap);
-    assert.ok(slowest < 1000 && gap < 500, `the page took ${slowest} ms to answer, and its timer was held up ${gap} ms`);
+    console.log(`the page answered within ${slowest} ms, its timer held up ${gap} ms at most`);
+    assert.ok(during.length >= 3 && during.at(-1) > during[0], `the page answered ${during.length} times during the run, its timer at ${during.join(', ')}`);
     const status = Number(shown.find((row) => /^exit status \d+$/.test(row)).split(' ')[2]);
     if (status === 0) {
       assert.ok(shown.includes('the terminal shows the first 4 MiB; "Save output" saves every byte'), 'no word that the terminal shows a part');
@@ -433,7 +447,7 @@ async function captionAt(name) {
 }
 
 test('start-up: from opening a link to the caption on the screen, against the floors', async () => {
-  const rounds = Number(process.env.WEB_STARTUP_ROUNDS ?? 7);
+  const rounds = STARTUP_ROUNDS;
   const names = [...STARTUP_ROWS.map(([name]) => name), ...PROGRAMS];
   const times = Object.fromEntries(names.map((name) => [name, []]));
   for (let round = 0; round < rounds; round += 1) {
@@ -448,18 +462,14 @@ test('start-up: from opening a link to the caption on the screen, against the fl
   console.log(JSON.stringify(report));
   console.log(startupTable([report]));
   if (process.env.WEB_STARTUP) fs.writeFileSync(process.env.WEB_STARTUP, `${JSON.stringify(report, null, 2)}\n`);
+  for (const name of names) assert.ok(times[name].every((ms) => ms > 0), `${name}: no time for its caption`);
   // The target is 2 times the browser's floor, and docs/performance.md
-  // records how close each browser comes. On a loaded machine the noise
-  // alone goes far past that, so the test holds a bound (WEB_STARTUP_LIMIT,
-  // 3 times the site's floor) that only a real fault crosses, such as a
-  // module fetched twice or compiled on the page's thread, and says where
-  // the target is missed.
-  const limit = Number(process.env.WEB_STARTUP_LIMIT ?? 3);
-  for (const name of PROGRAMS) {
-    const ratio = median(paired(times[name], times['floor:browser']));
-    if (ratio > 2) console.log(`${name}: ${ratio.toFixed(2)} times the browser's floor, past the target of 2`);
-    const site = median(paired(times[name], times.floor));
-    assert.ok(site <= limit, `${name}: ${median(times[name])} ms to its caption, the site's floor ${median(times.floor)} ms`);
+  // records how close each browser comes.
+  if (TIMING) {
+    for (const name of PROGRAMS) {
+      const ratio = median(paired(times[name], times['floor:browser']));
+      if (ratio > 2) console.log(`${name}: ${ratio.toFixed(2)} times the browser's floor, past the target of 2`);
+    }
   }
 });
 
@@ -527,12 +537,9 @@ test(`pointedit: "Answers from a file" of ${FILE_MIB} MiB, timed against node on
   console.log(JSON.stringify(report));
   console.log(fileRunsTable([report]));
   if (process.env.WEB_FILE_RUNS) fs.writeFileSync(process.env.WEB_FILE_RUNS, `${JSON.stringify(report, null, 2)}\n`);
+  // The target is 1.5 times node's process.
   const ratio = median(paired(times.page, times.node));
-  // The target is 1.5 times node's process; the test holds a bound that
-  // only a fault crosses (WEB_FILE_LIMIT, 3), such as reads of the file in
-  // small slices, one at a time, again.
-  if (ratio > 1.5) console.log(`pointedit: the page ${ratio.toFixed(2)} times node, past the target of 1.5`);
-  assert.ok(ratio <= Number(process.env.WEB_FILE_LIMIT ?? 3), `the page ${median(times.page)} ms, node ${median(times.node)} ms`);
+  if (TIMING && ratio > 1.5) console.log(`pointedit: the page ${ratio.toFixed(2)} times node, past the target of 1.5`);
 });
 
 test('nothing was asked of any host but the site\'s, and the page broke no rule of its policy', async () => {

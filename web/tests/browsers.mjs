@@ -1,8 +1,9 @@
 // Starts Debian's chromium or firefox-esr headless under puppeteer-core, with
 // a fresh profile, and every host but the loopback's sent to `proxyPort`
-// (the test's trap); or WebKit: Debian's WebKitWebDriver and MiniBrowser
-// under xvfb-run (webdriver.mjs), every request through a proxy of the
-// test's own that sends other hosts to the trap. The network here is closed:
+// (the test's trap); or WebKit: Debian's WebKitWebDriver and MiniBrowser on
+// an Xvfb display of their own (webdriver.mjs), every request through a
+// proxy of the test's own that sends other hosts to the trap. The network
+// here is closed:
 // the browsers' own background traffic is switched off as far as their
 // switches go.
 //
@@ -19,13 +20,30 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
+import { createRequire } from 'node:module';
 
 // puppeteer-core 23 numbers the messages of each DevTools session from 1,
 // and takes an error that comes without a session for one of the browser's
 // own: a message to a session that has just ended (a page's service worker,
 // detached as the page closes) is answered that way, and failed whichever
 // request of the browser's own had the same number (opening a page). Such
-// an error is never the answer to one of those: it is dropped.
+// an error is never the answer to one of those: it is dropped. The patch
+// replaces a method that is no part of puppeteer's interface, written for
+// PATCHED_PUPPETEER alone: another version stops the tests at once.
+export const PATCHED_PUPPETEER = '23.11.1';
+
+export function checkPuppeteer(loaded) {
+  if (loaded !== PATCHED_PUPPETEER) {
+    throw new Error(
+      `web/tests/browsers.mjs replaces Connection.prototype.onMessage of puppeteer-core ${PATCHED_PUPPETEER}, ` +
+        `and puppeteer-core ${loaded} is installed: see whether that version still fails a browser's own ` +
+        'request with the error for a session that has ended (later versions number the messages of all ' +
+        'sessions as one), then drop the patch or write it for that version and set PATCHED_PUPPETEER',
+    );
+  }
+}
+
+checkPuppeteer(createRequire(import.meta.url)('puppeteer-core/package.json').version);
 const onMessage = Connection.prototype.onMessage;
 Connection.prototype.onMessage = function (message) {
   if (message.includes('Session with given id not found')) {

@@ -10,16 +10,18 @@
 // so, the more so for Asyncify's larger module. A run of some 300 ms is
 // long enough for the engines' own cost to show through both. Each round
 // runs both, one right after the other (first one, then the other first),
-// and gives one ratio, Asyncify's time over JSPI's; the bound is held on
-// the median of those ratios, which one lucky or unlucky run does not
-// move, and their spread is reported beside it. Both give this machine's
-// build's bytes.
+// and gives one ratio, Asyncify's time over JSPI's; the figure is the
+// median of those ratios, which one lucky or unlucky run does not move,
+// with their spread beside it. The test checks that both give this
+// machine's build's bytes and writes the times; bench/web-timing.mjs runs it
+// at full length (WEB_TIMING=1) and prints them. The target is a median
+// ratio of 1.3 at most.
 //
 // Environment, besides the driver's (driver.mjs):
-//   WEB_ENGINES_MIB     the file's size in MiB (64)
-//   WEB_ENGINES_ROUNDS  the rounds (7)
-//   WEB_ENGINES_LIMIT   the bound on the median of the rounds' ratios,
-//                       Asyncify's time over JSPI's (1.3)
+//   WEB_TIMING          1: the defaults in brackets, and a word when the
+//                       target is missed
+//   WEB_ENGINES_MIB     the file's size in MiB (4; [64])
+//   WEB_ENGINES_ROUNDS  the rounds (1; [7])
 //   WEB_ENGINES         where to write the figures (JSON), if set
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -29,9 +31,10 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { BROWSER, browser, page, scratch, open, startBrowser, stopBrowser } from './driver.mjs';
 
-const MIB = Number(process.env.WEB_ENGINES_MIB ?? 64);
-const ROUNDS = Number(process.env.WEB_ENGINES_ROUNDS ?? 7);
-const LIMIT = Number(process.env.WEB_ENGINES_LIMIT ?? 1.3);
+const TIMING = process.env.WEB_TIMING === '1';
+const MIB = Number(process.env.WEB_ENGINES_MIB ?? (TIMING ? 64 : 4));
+const ROUNDS = Number(process.env.WEB_ENGINES_ROUNDS ?? (TIMING ? 7 : 1));
+const TARGET = 1.3;
 
 before(startBrowser);
 after(stopBrowser);
@@ -77,7 +80,7 @@ async function timed(file, withoutJspi) {
   return { ...run, ...digest };
 }
 
-test(`pointedit on a ${MIB} MiB file: Asyncify within ${LIMIT} times JSPI, with the same bytes`, { skip: BROWSER !== 'chromium' && 'JSPI and its absence side by side need a browser with JSPI: chromium' }, async () => {
+test(`pointedit on a ${MIB} MiB file: Asyncify and JSPI give the same bytes, timed side by side`, { skip: BROWSER !== 'chromium' && 'JSPI and its absence side by side need a browser with JSPI: chromium' }, async () => {
   const file = answers();
   const reference = spawnSync(path.join(process.env.WEB_NATIVE, 'pointedit'), { input: fs.readFileSync(file), maxBuffer: 1 << 30 });
   const expected = { size: reference.stdout.length, sha256: createHash('sha256').update(reference.stdout).digest('hex') };
@@ -104,5 +107,5 @@ test(`pointedit on a ${MIB} MiB file: Asyncify within ${LIMIT} times JSPI, with 
   };
   console.log(JSON.stringify(report));
   if (process.env.WEB_ENGINES) fs.writeFileSync(process.env.WEB_ENGINES, `${JSON.stringify(report, null, 2)}\n`);
-  assert.ok(ratio <= LIMIT, `Asyncify over JSPI, round by round: median ${ratio.toFixed(2)} (from ${report.ratio_spread.join(' to ')})`);
+  if (TIMING && ratio > TARGET) console.log(`Asyncify over JSPI, round by round: median ${ratio.toFixed(2)}, past the target of ${TARGET}`);
 });

@@ -1,5 +1,5 @@
 // WebKit for the browser tests: Debian's WebKitWebDriver (webkit2gtk-driver)
-// and its MiniBrowser under xvfb-run, driven over WebDriver's HTTP protocol
+// and its MiniBrowser on an Xvfb display of its own, driven over WebDriver's HTTP protocol
 // with node's fetch, behind an object with the shape of a puppeteer Browser
 // and Pages for what the tests use (see launchWebKit).
 //
@@ -15,7 +15,8 @@
 // the site's policy (script-src 'self'), and a classic script in the head,
 // it runs before the page's module scripts. A document that a service worker
 // answers from its cache does not pass the front, and gets no such script.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
@@ -356,7 +357,38 @@ class Page {
   }
 }
 
-// Starts WebKitWebDriver under xvfb-run and opens a session in MiniBrowser.
+// An X server for one browser: Xvfb, which takes the first display number
+// that no other server holds as it binds it and then names it (-displayfd),
+// so that servers started at the same time, by these tests or anyone's, never
+// share one (xvfb-run -a picks its number before its server starts, and two
+// started together can pick the same one). The server's cookie is the test's
+// own: the server takes every cookie its file holds, whatever display an
+// entry names, and the clients' file names the display it got.
+async function startXvfb(dir, errors) {
+  const cookie = randomBytes(16).toString('hex');
+  const serverAuth = path.join(dir, 'server.xauth');
+  const clientAuth = path.join(dir, 'client.xauth');
+  execFileSync('xauth', ['-q', '-f', serverAuth, 'add', ':0', 'MIT-MAGIC-COOKIE-1', cookie]);
+  const server = spawn('Xvfb', ['-displayfd', '3', '-nolisten', 'tcp', '-auth', serverAuth, '-screen', '0', '2560x1600x24'], {
+    detached: true,
+    stdio: ['ignore', errors, errors, 'pipe'],
+  });
+  const display = await new Promise((resolve, reject) => {
+    let text = '';
+    server.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve(`:${text.trim()}`);
+    });
+    server.once('exit', (code, signal) => reject(new Error(`Xvfb ended (${signal ?? code}) before it named its display`)));
+    server.once('error', reject);
+  });
+  server.stdio[3].destroy();
+  execFileSync('xauth', ['-q', '-f', clientAuth, 'add', display, 'MIT-MAGIC-COOKIE-1', cookie]);
+  return { server, display, xauthority: clientAuth };
+}
+
+// Starts WebKitWebDriver on a display of its own and opens a session in
+// MiniBrowser.
 //   driver: the WebKitWebDriver program; browserBinary: MiniBrowser, or
 //   null for the driver's own choice; proxyPort: the test's trap.
 export async function launchWebKit({ driver, browserBinary, proxyPort }) {
@@ -373,12 +405,15 @@ export async function launchWebKit({ driver, browserBinary, proxyPort }) {
     '* { font-size: 1px; min-width: 0; min-height: 0; padding: 0; margin: 0; border-width: 0; }\n',
   );
   const errors = fs.openSync(path.join(log, 'driver.log'), 'w');
-  // A process group of its own, so that Xvfb goes with the driver.
-  const child = spawn('xvfb-run', ['-a', '-s', '-screen 0 2560x1600x24', driver, `--port=${port}`], {
+  const x = await startXvfb(log, errors);
+  // A process group of its own, so that the browser goes with the driver.
+  const child = spawn(driver, [`--port=${port}`], {
     detached: true,
     stdio: ['ignore', errors, errors],
     env: {
       ...process.env,
+      DISPLAY: x.display,
+      XAUTHORITY: x.xauthority,
       // No accessibility bus to reach: there is no desktop session.
       NO_AT_BRIDGE: '1',
       XDG_CONFIG_HOME: path.join(log, 'config'),
@@ -387,10 +422,12 @@ export async function launchWebKit({ driver, browserBinary, proxyPort }) {
     },
   });
   const stopDriver = () => {
-    try {
-      process.kill(-child.pid, 'SIGTERM');
-    } catch {
-      // gone already
+    for (const group of [child, x.server]) {
+      try {
+        process.kill(-group.pid, 'SIGTERM');
+      } catch {
+        // gone already
+      }
     }
   };
   const base = `http://127.0.0.1:${port}`;
@@ -429,7 +466,7 @@ export async function launchWebKit({ driver, browserBinary, proxyPort }) {
   browser.session = session;
   browser.spare = await session.send('GET', '/window');
   browser.active = browser.spare;
-  // The driver, its browser and Xvfb go with this process in any case.
+  // The driver, its browser and the X server go with this process in any case.
   process.once('exit', stopDriver);
   browser.stop = async () => {
     // At most 5 s for the session's end; the timer is cleared, or it would
