@@ -73,6 +73,9 @@ case $kind in
     broken cp "usr/bin/$first" "usr/bin/$second"
     expect_fault "a .deb whose $second is $first" "bin/$second wrote:" \
       "$checks/deb.sh" "$work/broken.deb" "$architecture" "$work/root"
+    broken sh -c "printf '#!/bin/sh\ncat >/dev/null\ncat \"%s\"\nexit 3\n' '$SAMPLES/$second.out' >usr/bin/$second"
+    expect_fault "a .deb whose $second writes its sample but ends with 3" "bin/$second ended with 3, not 0" \
+      "$checks/deb.sh" "$work/broken.deb" "$architecture" "$work/root"
     ;;
   zip | web)
     zip=$1 work=$2

@@ -62,8 +62,9 @@ run_samples() {
     else
       : >"$answers"
     fi
-    [ -f "$SAMPLES/$name.out" ] && [ -f "$SAMPLES/$name.status" ] ||
+    if [ ! -f "$SAMPLES/$name.out" ] || [ ! -f "$SAMPLES/$name.status" ]; then
       fail "no sample of $name in $SAMPLES"
+    fi
     got=$work/$name.out
     status=0
     "$@" "$dir/$name$suffix" <"$answers" >"$got" || status=$?
