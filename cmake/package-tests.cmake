@@ -41,6 +41,10 @@ function(console_reproducible_again preset again)
   # A whole build: the time of one, and the cores it takes (again.sh).
   set_tests_properties(Reproducible.again PROPERTIES
     FIXTURES_SETUP reproducible TIMEOUT 3600 PROCESSORS 4)
+  # The first build's SOURCE_DATE_EPOCH (cmake/reproducible.cmake): the
+  # commit's time when it was configured, which a commit since, of the
+  # same sources, would change.
+  set_property(TEST Reproducible.again APPEND PROPERTY ENVIRONMENT SOURCE_DATE_EPOCH=${CONSOLE_SOURCE_DATE_EPOCH})
 endfunction()
 # Files of this build and their namesakes in AGAIN compared, as the test
 # Reproducible.NAME: console_same_test(NAME AGAIN FILE...)

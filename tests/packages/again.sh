@@ -6,7 +6,8 @@
 #
 #   again.sh SOURCE PRESET AGAIN [CMAKE_OPTION...]
 #
-# It builds with CMAKE_BUILD_PARALLEL_LEVEL jobs, 4 unless set.
+# It builds with CMAKE_BUILD_PARALLEL_LEVEL jobs, 4 unless set, and the
+# SOURCE_DATE_EPOCH of the environment, the first build's.
 . "$(dirname "$0")/lib.sh"
 source_dir=$1 preset=$2 again=$3
 shift 3

@@ -22,4 +22,4 @@ while [ $# -ge 2 ]; do
   fi
 done
 [ $# = 0 ] || fail "same.sh: $1 has no second"
-[ $failed = 0 ] || fail "the two builds differ"
+[ $failed = 0 ] || fail "the two builds differ (the first must be of the sources as they are: build it again if they changed)"
