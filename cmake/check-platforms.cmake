@@ -3,7 +3,9 @@
 # SOURCE, or the two files given) agree: every platform has its toolchain
 # file, a configure preset that inherits "platform" (which names its line),
 # build and workflow presets, and a package preset and a workflow step of
-# its package exactly when it is packaged; a platform with e2e has its
+# its package exactly when it is packaged, and then also the test preset
+# PLATFORM-packages (inheriting "packages", the package checks) as a test
+# step of its workflow after the package step; a platform with e2e has its
 # PRESET-e2e workflow; and every configure preset that inherits "platform"
 # has its line.
 cmake_minimum_required(VERSION 3.25)
@@ -80,6 +82,7 @@ preset_names(configurePresets configure)
 preset_names(buildPresets build)
 preset_names(packagePresets package)
 preset_names(workflowPresets workflow)
+preset_names(testPresets test)
 console_list_platforms(${PLATFORMS} platforms)
 foreach(platform IN LISTS platforms)
   console_read_platform(${PLATFORMS} ${platform})
@@ -107,6 +110,8 @@ foreach(platform IN LISTS platforms)
     list(APPEND faults "${platform} has no workflow preset")
   else()
     set(steps "")
+    set(package_step "")
+    set(checks_step "")
     preset_get(count workflowPresets ${platform} steps)
     string(JSON count LENGTH "${count}")
     math(EXPR last "${count} - 1")
@@ -114,7 +119,12 @@ foreach(platform IN LISTS platforms)
       preset_get(type workflowPresets ${platform} steps ${i} type)
       preset_get(name workflowPresets ${platform} steps ${i} name)
       list(APPEND steps ${type})
-      if(NOT name STREQUAL platform)
+      if(type STREQUAL "package")
+        set(package_step ${i})
+      endif()
+      if(type STREQUAL "test" AND name STREQUAL "${platform}-packages")
+        set(checks_step ${i})
+      elseif(NOT name STREQUAL platform)
         list(APPEND faults "the workflow ${platform}'s ${type} step is ${name}'s")
       endif()
     endforeach()
@@ -122,6 +132,26 @@ foreach(platform IN LISTS platforms)
       list(APPEND faults "the workflow ${platform} makes no package")
     elseif(NOT CONSOLE_PLATFORM_PACKAGES AND "package" IN_LIST steps)
       list(APPEND faults "the workflow ${platform} makes a package, which platforms.txt does not list")
+    endif()
+    # The package checks (cmake/package-tests.cmake): the test preset
+    # PLATFORM-packages, which inherits "packages", run after the package
+    # step.
+    if(CONSOLE_PLATFORM_PACKAGES AND checks_step STREQUAL "")
+      list(APPEND faults "the workflow ${platform} has no test step ${platform}-packages")
+    elseif(NOT CONSOLE_PLATFORM_PACKAGES AND NOT checks_step STREQUAL "")
+      list(APPEND faults "the workflow ${platform} checks packages, which platforms.txt does not list")
+    elseif(NOT checks_step STREQUAL "" AND NOT package_step STREQUAL "" AND checks_step LESS package_step)
+      list(APPEND faults "the workflow ${platform} checks its packages before it makes them")
+    endif()
+  endif()
+  if(CONSOLE_PLATFORM_PACKAGES)
+    if(NOT "${platform}-packages" IN_LIST test)
+      list(APPEND faults "${platform} is packaged but has no test preset ${platform}-packages")
+    else()
+      preset_get(parents testPresets ${platform}-packages inherits)
+      if(NOT parents STREQUAL "packages" AND NOT parents MATCHES "\"packages\"")
+        list(APPEND faults "the test preset ${platform}-packages does not inherit \"packages\"")
+      endif()
     endif()
   endif()
   if(CONSOLE_PLATFORM_E2E AND NOT "${platform}-e2e" IN_LIST workflow)

@@ -22,6 +22,11 @@ foreach(fault IN ITEMS
     "p4 is not packaged but has a package preset"
     "the workflow p4 makes a package, which platforms.txt does not list"
     "p4 has no workflow p4-e2e"
+    "the workflow p3 has no test step p3-packages"
+    "p3 is packaged but has no test preset p3-packages"
+    "the workflow p4 checks packages, which platforms.txt does not list"
+    "the workflow p5 checks its packages before it makes them"
+    "the test preset p5-packages does not inherit \"packages\""
     "the configure preset stray inherits \"platform\" but platforms.txt has no stray")
   string(FIND "${said}" "${fault}" at)
   if(at EQUAL -1)
