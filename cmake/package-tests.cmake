@@ -88,8 +88,10 @@ function(console_platform_package_tests)
       console_package_test(Package.rpm package rpm.sh ${file} ${scratch}/rpm-root ${emulator})
       console_package_test(Lint.rpm lint lint-rpm.sh ${file} ${PROJECT_SOURCE_DIR}/packaging/rpmlint.toml)
     elseif(kind STREQUAL "deb")
-      console_package_test(Package.deb package deb.sh ${file} ${CONSOLE_PLATFORM_ARCH} ${scratch}/deb-root)
-      console_package_test(Package.deb-faults package faults.sh deb ${file} ${CONSOLE_PLATFORM_ARCH} ${scratch}/deb-faults)
+      console_package_test(Package.deb package deb.sh ${file} ${CONSOLE_PLATFORM_ARCH} ${scratch}/deb-root
+        ${emulator})
+      console_package_test(Package.deb-faults package faults.sh deb ${file} ${CONSOLE_PLATFORM_ARCH}
+        ${scratch}/deb-faults ${emulator})
       console_package_test(Package.deb-hardened package deb-hardened.sh ${file} ${scratch}/deb-hardened)
       console_package_test(Lint.deb lint lint-deb.sh ${file})
     elseif(kind STREQUAL "zip")

@@ -2,12 +2,13 @@
 # The .deb: of the platform's architecture, depending on the C library,
 # with every program and its page; installed with dpkg into a scratch root
 # of its own (a copy on this machine stays as it is), every program run
-# from there on its sample, its documentation there, and removed again
-# without a file left.
+# from there on its sample (under the platform's emulator, where it has
+# one), its documentation there, and removed again without a file left.
 #
-#   deb.sh DEB ARCHITECTURE SCRATCH
+#   deb.sh DEB ARCHITECTURE SCRATCH [EMULATOR...]
 . "$(dirname "$0")/lib.sh"
 deb=$1 architecture=$2 root=$3
+shift 3
 need dpkg dpkg dpkg-deb dpkg
 package_file "$deb"
 
@@ -25,8 +26,12 @@ package=$(dpkg-deb -f "$deb" Package)
 fresh "$root"
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 : >"$root/var/lib/dpkg/status"
+# A package of another architecture is one of the root's foreign ones.
+if [ "$architecture" != "$(dpkg --print-architecture)" ]; then
+  dpkg --root="$root" --add-architecture "$architecture"
+fi
 dpkg --root="$root" --force-depends -i "$deb"
-run_samples "$root/usr/bin" "" lf
+run_samples "$root/usr/bin" "" lf "$@"
 doc=$root/usr/share/doc/$package
 for file in README.md copyright changelog.gz; do
   [ -f "$doc/$file" ] || fail "no $file in /usr/share/doc/$package"

@@ -3,7 +3,7 @@
 # build's own in a scratch folder: each check must fail, and say why.
 #
 #   faults.sh tarball TARBALL BUILT_PROGRAMS SCRATCH [EMULATOR...]
-#   faults.sh deb DEB ARCHITECTURE SCRATCH
+#   faults.sh deb DEB ARCHITECTURE SCRATCH [EMULATOR...]
 #   faults.sh zip ZIP SCRATCH
 #   faults.sh web ZIP SCRATCH
 #   faults.sh same FILE SCRATCH
@@ -56,6 +56,7 @@ case $kind in
     ;;
   deb)
     deb=$1 architecture=$2 work=$3
+    shift 3
     broken() {  # broken EDIT...: the .deb with EDIT run in its tree
       fresh "$work/tree"
       dpkg-deb -R "$deb" "$work/tree"
@@ -66,16 +67,21 @@ case $kind in
     fresh "$work"
     broken sed -i "s/^Architecture: .*/Architecture: s390x/" DEBIAN/control
     expect_fault "a .deb for another architecture" "Architecture s390x, not $architecture" \
-      "$checks/deb.sh" "$work/broken.deb" "$architecture" "$work/root"
+      "$checks/deb.sh" "$work/broken.deb" "$architecture" "$work/root" "$@"
     broken find usr/share/doc -name copyright -delete
     expect_fault "a .deb without its copyright" "no copyright in /usr/share/doc" \
-      "$checks/deb.sh" "$work/broken.deb" "$architecture" "$work/root"
+      "$checks/deb.sh" "$work/broken.deb" "$architecture" "$work/root" "$@"
     broken cp "usr/bin/$first" "usr/bin/$second"
     expect_fault "a .deb whose $second is $first" "bin/$second wrote:" \
-      "$checks/deb.sh" "$work/broken.deb" "$architecture" "$work/root"
-    broken sh -c "printf '#!/bin/sh\ncat >/dev/null\ncat \"%s\"\nexit 3\n' '$SAMPLES/$second.out' >usr/bin/$second"
-    expect_fault "a .deb whose $second writes its sample but ends with 3" "bin/$second ended with 3, not 0" \
-      "$checks/deb.sh" "$work/broken.deb" "$architecture" "$work/root"
+      "$checks/deb.sh" "$work/broken.deb" "$architecture" "$work/root" "$@"
+    # A script for the program: one that an emulator of another
+    # architecture cannot run, so only where the programs run as they are
+    # (run_samples, which checks the status, is the same for every one).
+    if [ $# = 0 ]; then
+      broken sh -c "printf '#!/bin/sh\ncat >/dev/null\ncat \"%s\"\nexit 3\n' '$SAMPLES/$second.out' >usr/bin/$second"
+      expect_fault "a .deb whose $second writes its sample but ends with 3" "bin/$second ended with 3, not 0" \
+        "$checks/deb.sh" "$work/broken.deb" "$architecture" "$work/root"
+    fi
     ;;
   zip | web)
     zip=$1 work=$2
