@@ -30,6 +30,7 @@ function(console_package_test name label script)
   set_tests_properties(${name} PROPERTIES
     LABELS ${label}
     TIMEOUT 600
+    SKIP_RETURN_CODE 77
     ENVIRONMENT "PROGRAMS=${programs};RANDOM_PROGRAMS=${random_programs};SAMPLES=${PROJECT_SOURCE_DIR}/tests/programs/samples;CMAKE=${CMAKE_COMMAND};CPACK=${CMAKE_CPACK_COMMAND}")
 endfunction()
 
@@ -76,8 +77,22 @@ function(console_platform_package_tests)
   set(file_installer ${CMAKE_BINARY_DIR}/${name}-${version}-${CONSOLE_PLATFORM_ARCH}-setup.exe)
 
   set(again ${CMAKE_BINARY_DIR}/again)
+  set(generator_tarball TGZ)
+  set(generator_rpm RPM)
+  set(generator_deb DEB)
+  set(generator_zip ZIP)
+  set(generator_installer NSIS)
+  set(made "")
   foreach(kind IN LISTS CONSOLE_PLATFORM_PACKAGES)
     set(file ${file_${kind}})
+    set(missing "${console_missing_${generator_${kind}}}")
+    if(missing)
+      # The package's tool is not on this machine (package.cmake): its
+      # check says so and skips, but fails in CI, which installs every tool.
+      console_package_test(Package.${kind} package not-made.sh ${kind} "${missing}")
+      continue()
+    endif()
+    list(APPEND made ${kind})
     console_same_test(${kind} ${again} ${file})
     if(kind STREQUAL "tarball")
       console_package_test(Package.tarball package tarball.sh ${file} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
@@ -110,7 +125,7 @@ function(console_platform_package_tests)
   # installer's, which ends the server to read the registry, runs alone.
   set(wine_tests "")
   foreach(kind IN ITEMS zip installer)
-    if(kind IN_LIST CONSOLE_PLATFORM_PACKAGES)
+    if(kind IN_LIST made)
       list(APPEND wine_tests Package.${kind})
     endif()
   endforeach()
@@ -122,7 +137,7 @@ function(console_platform_package_tests)
       set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
     endif()
     set_tests_properties(${wine_tests} PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine-prefix)
-    if("installer" IN_LIST CONSOLE_PLATFORM_PACKAGES)
+    if("installer" IN_LIST made)
       set_tests_properties(Package.installer PROPERTIES RUN_SERIAL ON)
     endif()
   endif()
@@ -133,9 +148,11 @@ function(console_platform_package_tests)
   endforeach()
   console_same_test(programs ${again} ${programs})
   # ... and a file that differs from its namesake by a byte is caught.
-  list(GET CONSOLE_PLATFORM_PACKAGES 0 kind)
-  console_package_test(Reproducible.catches-differences reproducible faults.sh same ${file_${kind}}
-    ${scratch}/same-faults)
+  if(made)
+    list(GET made 0 kind)
+    console_package_test(Reproducible.catches-differences reproducible faults.sh same ${file_${kind}}
+      ${scratch}/same-faults)
+  endif()
   console_reproducible_again(${CONSOLE_PLATFORM} ${again} -DCONSOLE_TESTS=OFF -DCONSOLE_PACKAGE_TESTS=OFF)
 endfunction()
 

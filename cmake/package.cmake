@@ -166,6 +166,8 @@ function(console_generator_needs generator tool package)
     set(generators ${generators} ${generator} PARENT_SCOPE)
   else()
     message(STATUS "No ${tool}: no ${generator} package is made (apt-get install ${package})")
+    # For its checks (cmake/package-tests.cmake), which then skip.
+    set(console_missing_${generator} "no ${tool} (apt-get install ${package})" PARENT_SCOPE)
   endif()
 endfunction()
 

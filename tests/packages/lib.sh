@@ -11,11 +11,20 @@ fail() {
   exit 1
 }
 
+# A check that cannot run on this machine, as a missing tool keeps it from
+# running: skipped (status 77, the tests' SKIP_RETURN_CODE), but failed in
+# CI (CI set), which installs every tool, so that a missing install shows.
+skip() {
+  if [ -n "${CI:-}" ]; then fail "$* (in CI, which installs it: .ci/run)"; fi
+  echo "skipped: $*"
+  exit 77
+}
+
 # Each tool a check runs, with the Debian package that has it:
 # need TOOL PACKAGE [TOOL PACKAGE...]
 need() {
   while [ $# -ge 2 ]; do
-    command -v "$1" >/dev/null || fail "no $1 here (apt-get install $2)"
+    command -v "$1" >/dev/null || skip "no $1 here (apt-get install $2)"
     shift 2
   done
 }
