@@ -115,7 +115,35 @@ function(console_platform_package_tests)
     elseif(kind STREQUAL "installer")
       # The prefix is the emulator's last word (cmake/wine-run ... PREFIX).
       list(GET emulator -1 prefix)
-      console_package_test(Package.installer package installer.sh ${file} ${prefix} ${emulator})
+      # Upgraded over an installer of the first release's kind: CPack's own
+      # script, with the one uninstall key that both architectures shared
+      # (Package.legacy-installer, from this build).
+      set(legacy ${CMAKE_BINARY_DIR}/legacy-installer)
+      if(CONSOLE_PLATFORM_ARCH STREQUAL "win64")
+        set(legacy_root "$PROGRAMFILES64")
+      else()
+        set(legacy_root "$PROGRAMFILES")
+      endif()
+      add_test(NAME Package.legacy-installer
+        COMMAND ${CMAKE_CPACK_COMMAND} -G NSIS -B ${legacy} -D CPACK_MODULE_PATH=
+          -D CPACK_PACKAGE_INSTALL_REGISTRY_KEY=${name} -D CPACK_NSIS_MODIFY_PATH=ON
+          -D CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL=ON -D CPACK_NSIS_INSTALL_ROOT=${legacy_root}
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+      set_tests_properties(Package.legacy-installer PROPERTIES
+        LABELS package FIXTURES_SETUP legacy-installer TIMEOUT 600)
+      console_package_test(Package.installer package installer.sh URL=${CONSOLE_RELEASE_URL} ${prefix} ${file}
+        LEGACY=${legacy}/${name}-${version}-${CONSOLE_PLATFORM_ARCH}-setup.exe ${emulator})
+      # The 64-bit build's prefix runs the 32-bit installer too, made here
+      # from the windows-x86 preset (Package.win32-installer), beside its own.
+      if(CONSOLE_PLATFORM_ARCH STREQUAL "win64")
+        set(win32 ${CMAKE_BINARY_DIR}/win32-installer)
+        console_package_test(Package.win32-installer package build.sh ${PROJECT_SOURCE_DIR} windows-x86 ${win32} NSIS
+          -DCONSOLE_TESTS=OFF -DCONSOLE_PACKAGE_TESTS=OFF -DCONSOLE_RELEASE_URL=${CONSOLE_RELEASE_URL})
+        set_tests_properties(Package.win32-installer PROPERTIES
+          FIXTURES_SETUP win32-installer TIMEOUT 3600 PROCESSORS 4)
+        console_package_test(Package.installers package installer.sh URL=${CONSOLE_RELEASE_URL} ${prefix} ${file}
+          ${win32}/${name}-${version}-win32-setup.exe ${emulator})
+      endif()
     endif()
   endforeach()
 
@@ -129,6 +157,9 @@ function(console_platform_package_tests)
       list(APPEND wine_tests Package.${kind})
     endif()
   endforeach()
+  if(TEST Package.installers)
+    list(APPEND wine_tests Package.installers)
+  endif()
   if(wine_tests)
     if(NOT CONSOLE_TESTS)
       add_test(NAME wine.start COMMAND ${emulator} --start)
@@ -139,6 +170,11 @@ function(console_platform_package_tests)
     set_tests_properties(${wine_tests} PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine-prefix)
     if("installer" IN_LIST made)
       set_tests_properties(Package.installer PROPERTIES RUN_SERIAL ON)
+      set_property(TEST Package.installer APPEND PROPERTY FIXTURES_REQUIRED legacy-installer)
+    endif()
+    if(TEST Package.installers)
+      set_tests_properties(Package.installers PROPERTIES RUN_SERIAL ON)
+      set_property(TEST Package.installers APPEND PROPERTY FIXTURES_REQUIRED win32-installer)
     endif()
   endif()
 

@@ -241,29 +241,41 @@ if(WIN32)
   if("installer" IN_LIST CONSOLE_PLATFORM_PACKAGES)
     console_generator_needs(NSIS makensis nsis)
   endif()
-  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
-  else()
-    set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES")
-  endif()
   set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${architecture})
   set(file_name_NSIS ${CPACK_PACKAGE_FILE_NAME}-setup)
-  # The installer: the licence page, Program Files, an uninstaller in
-  # Windows' list, the folder on PATH if the user asks, and a Start-menu
-  # entry that opens a console in the programs' folder.
-  set(CPACK_NSIS_PACKAGE_NAME "Console exercises ${PROJECT_VERSION}")
-  set(CPACK_NSIS_DISPLAY_NAME "Console exercises ${PROJECT_VERSION}")
-  set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY ${CPACK_PACKAGE_NAME})
-  set(CPACK_NSIS_MODIFY_PATH ON)
-  # No file dates in the installer: they would be those of cpack's own files.
-  # And the vendor's key taken away once the uninstaller has emptied it.
-  set(CPACK_NSIS_DEFINES "SetDateSave off\nFunction un.onUninstSuccess\n  DeleteRegKey /ifempty SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\"\nFunctionEnd")
-  set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
-  set(CPACK_NSIS_CONTACT "${CONSOLE_MAINTAINER}")
-  set(CPACK_NSIS_CREATE_ICONS_EXTRA
-    "CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Console exercises (command prompt).lnk\" \"$SYSDIR\\cmd.exe\" '/K \"cd /d $INSTDIR\\bin && type ..\\README.txt\"' \"\" \"\" SW_SHOWNORMAL \"\" \"A command prompt in the folder of the programs\"")
-  set(CPACK_NSIS_DELETE_ICONS_EXTRA
-    "Delete \"$SMPROGRAMS\\$MUI_TEMP\\Console exercises (command prompt).lnk\"")
+  # The installer, packaging/windows/NSIS.template.in (cpack's module path
+  # here): the licence page, a folder and an uninstall key of each
+  # architecture's own, so that the 32-bit and 64-bit programs live side by
+  # side; the folder on PATH and a desktop shortcut if the user asks (/PATH=1
+  # and /DESKTOP=1 in a silent install); a Start-menu entry that opens a
+  # console in the programs' folder.
+  set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/packaging/windows)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_CONSOLE_NSIS_BITS 64)
+    set(CPACK_CONSOLE_NSIS_OTHER_BITS 32)
+    set(CPACK_CONSOLE_NSIS_ROOT "$PROGRAMFILES64")
+    set(other_architecture win32)
+  else()
+    set(CPACK_CONSOLE_NSIS_BITS 32)
+    set(CPACK_CONSOLE_NSIS_OTHER_BITS 64)
+    set(CPACK_CONSOLE_NSIS_ROOT "$PROGRAMFILES")
+    set(other_architecture win64)
+  endif()
+  set(CPACK_CONSOLE_NSIS_KEY ${CPACK_PACKAGE_NAME}-${architecture})
+  set(CPACK_CONSOLE_NSIS_OTHER_KEY ${CPACK_PACKAGE_NAME}-${other_architecture})
+  set(CPACK_CONSOLE_NSIS_OTHER_SETUP ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${other_architecture}-setup.exe)
+  set(CPACK_CONSOLE_VERSION4 "${PROJECT_VERSION}.0")
+  # The installed-programs entry links to the release's page where it is
+  # known, and to nothing where it is not.
+  set(CONSOLE_RELEASE_URL "" CACHE STRING
+    "The address of the release's page, the link of the Windows installed-programs entry (none if empty)")
+  if(CONSOLE_RELEASE_URL STREQUAL "")
+    set(CPACK_CONSOLE_NSIS_URL_CODE "")
+  elseif(CONSOLE_RELEASE_URL MATCHES "^https?://[^\" ]+$")
+    set(CPACK_CONSOLE_NSIS_URL_CODE "!define URL_INFO_ABOUT \"${CONSOLE_RELEASE_URL}\"")
+  else()
+    message(FATAL_ERROR "CONSOLE_RELEASE_URL must be an http(s) address: ${CONSOLE_RELEASE_URL}")
+  endif()
 else()
   set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME})
   console_runtime_sources(runtime_sources)

@@ -23,6 +23,12 @@ file(CONFIGURE OUTPUT ${manifest} @ONLY CONTENT [[<?xml version="1.0" encoding="
 </assembly>
 ]])
 string(REPLACE "." "," version_commas "${PROJECT_VERSION}.0")
+# The copyright line of LICENSE, for the programs and the installer.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE copyright REGEX "^Copyright \\(c\\) [0-9]" LIMIT_COUNT 1)
+if(NOT copyright MATCHES "^Copyright \\(c\\) [0-9][0-9, -]* [ -~]+$")
+  message(FATAL_ERROR "LICENSE has no line \"Copyright (c) YEAR AUTHOR\"")
+endif()
+set(CPACK_CONSOLE_COPYRIGHT "${copyright}")
 foreach(name IN LISTS CONSOLE_PROGRAMS)
   # The resource's strings in plain ASCII, quotes doubled as rc wants.
   set(about "${CONSOLE_ABOUT_${name}}")
@@ -53,7 +59,7 @@ BEGIN
       VALUE "FileDescription", "@name@: @about@"
       VALUE "FileVersion", "@PROJECT_VERSION@"
       VALUE "InternalName", "@name@"
-      VALUE "LegalCopyright", "MIT licence (LICENSE.txt)"
+      VALUE "LegalCopyright", "@CPACK_CONSOLE_COPYRIGHT@"
       VALUE "OriginalFilename", "@name@.exe"
       VALUE "ProductName", "Console exercises"
       VALUE "ProductVersion", "@PROJECT_VERSION@"
