@@ -5,6 +5,9 @@
 # documentation in folders named as the package, as on Fedora. The
 # build requirements are not asked of RPM's database (--nodeps): on a
 # machine that is no RPM distribution, it holds none of the tools there.
+if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "package-rpm.cmake: no SOURCE_DATE_EPOCH (CPackProjectConfig.cmake sets it)")
+endif()
 foreach(variable IN ITEMS CPACK_CONSOLE_RPMBUILD CPACK_CONSOLE_RPM_MODE CPACK_CONSOLE_RPM_SPEC CPACK_CONSOLE_RPM_ARCH
     CPACK_CONSOLE_SOURCE_TARBALL)
   if("${${variable}}" STREQUAL "")
@@ -21,12 +24,19 @@ endforeach()
 set(top ${CPACK_TEMPORARY_DIRECTORY}/rpmbuild)
 file(REMOVE_RECURSE ${top})
 file(MAKE_DIRECTORY ${top}/SOURCES ${top}/SPECS)
-# Their modes go into the source RPM: the same whatever the umask.
+# Their modes and times go into the source RPM: the same whatever the umask,
+# dated SOURCE_DATE_EPOCH whenever the files were made.
 file(COPY ${CPACK_CONSOLE_SOURCE_TARBALL} DESTINATION ${top}/SOURCES
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 file(COPY ${CPACK_CONSOLE_RPM_SPEC} DESTINATION ${top}/SPECS
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 get_filename_component(spec_name ${CPACK_CONSOLE_RPM_SPEC} NAME)
+get_filename_component(tarball_name ${CPACK_CONSOLE_SOURCE_TARBALL} NAME)
+execute_process(COMMAND touch -d @$ENV{SOURCE_DATE_EPOCH} ${top}/SOURCES/${tarball_name} ${top}/SPECS/${spec_name}
+  RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "touch -d @$ENV{SOURCE_DATE_EPOCH} failed in ${top}")
+endif()
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH} TZ=UTC0 LC_ALL=C GIT_CEILING_DIRECTORIES=${top}
     ${CPACK_CONSOLE_RPMBUILD} ${CPACK_CONSOLE_RPM_MODE} --nodeps --target ${CPACK_CONSOLE_RPM_ARCH}
