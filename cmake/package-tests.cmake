@@ -108,6 +108,7 @@ function(console_platform_package_tests)
         ${scratch}/tarball ${emulator})
       console_package_test(Package.tarball-faults package faults.sh tarball ${file} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
         ${scratch}/tarball-faults ${emulator})
+      console_package_test(Package.tarball-relink package relink.sh ${file} ${scratch}/tarball-relink ${emulator})
     elseif(kind STREQUAL "rpm")
       if(file_rpm_source)
         set(source_rpm ${file_rpm_source})

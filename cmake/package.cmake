@@ -153,36 +153,47 @@ function(console_gzip source target)
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY console_package_files ${target})
 endfunction()
 
-# The source packages of the C and C++ run-time libraries that the
-# compiler at hand links in, as "name (= version)"; empty where dpkg-query
-# does not know them.
-function(console_runtime_sources out)
+# The C and C++ run-time libraries that the compiler at hand links into a
+# static program, each with the version it names itself where it does
+# (glibc's banner in libc.a), and the Debian package it came from with its
+# version and its source package's: for BUILT-WITH.txt. A library that
+# dpkg-query does not know is named by its path.
+function(console_runtime_libraries out)
   find_program(CONSOLE_DPKG_QUERY dpkg-query)
-  set(sources "")
-  if(CONSOLE_DPKG_QUERY)
-    foreach(library IN ITEMS libc.a libstdc++.a libgcc.a libgcc_eh.a)
-      execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${library}
-        OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
-      if(NOT IS_ABSOLUTE "${path}")
-        continue()
-      endif()
-      file(REAL_PATH "${path}" path)
+  set(text "")
+  foreach(library IN ITEMS libc.a libstdc++.a libgcc.a libgcc_eh.a)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${library}
+      OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${path}")
+      continue()
+    endif()
+    file(REAL_PATH "${path}" path)
+    if(library STREQUAL "libc.a")
+      file(STRINGS ${path} banner REGEX "^GNU C Library .* version [0-9.]+" LIMIT_COUNT 1)
+      string(REGEX REPLACE "\\.$" "" banner "${banner}")
+      set(named "${banner}")
+    else()
+      set(named "GCC ${CMAKE_CXX_COMPILER_VERSION}")
+    endif()
+    set(from "${path}")
+    if(CONSOLE_DPKG_QUERY)
       execute_process(COMMAND ${CONSOLE_DPKG_QUERY} -S "${path}"
         RESULT_VARIABLE failed OUTPUT_VARIABLE owner OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-      if(failed)
-        continue()
+      if(NOT failed)
+        string(REGEX REPLACE ":.*" "" owner "${owner}")
+        execute_process(COMMAND ${CONSOLE_DPKG_QUERY} -W
+            "-f=\${binary:Package} (= \${Version}), from the source package \${source:Package} (= \${source:Version})"
+            "${owner}"
+          RESULT_VARIABLE failed OUTPUT_VARIABLE package ERROR_QUIET)
+        if(NOT failed AND package MATCHES "^[a-z0-9][^ ]* \\(= [^)]+\\), from ")
+          string(REGEX REPLACE ":[a-z0-9]+ \\(" " (" package "${package}")
+          set(from "${package}")
+        endif()
       endif()
-      string(REGEX REPLACE ":.*" "" owner "${owner}")
-      execute_process(COMMAND ${CONSOLE_DPKG_QUERY} -W "-f=\${source:Package} (= \${source:Version})" "${owner}"
-        RESULT_VARIABLE failed OUTPUT_VARIABLE source ERROR_QUIET)
-      if(NOT failed AND source MATCHES "^[a-z0-9][a-z0-9.+-]* \\(= [^)]+\\)$")
-        list(APPEND sources "${source}")
-      endif()
-    endforeach()
-    list(REMOVE_DUPLICATES sources)
-    list(SORT sources)
-  endif()
-  set(${out} "${sources}" PARENT_SCOPE)
+    endif()
+    string(APPEND text "${library}: ${named}\n  ${from}\n")
+  endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
 set(generators "")
@@ -273,7 +284,6 @@ if(WIN32)
     "Delete \"$SMPROGRAMS\\$MUI_TEMP\\Console exercises (command prompt).lnk\"")
 else()
   set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME})
-  console_runtime_sources(runtime_sources)
 
   # The pages compressed for /usr/share/man, and as they are for a tarball.
   foreach(name IN LISTS CONSOLE_PROGRAMS)
@@ -285,9 +295,24 @@ else()
   if(CONSOLE_STATIC)
     # The tarball: the programs as they are, and what a user needs beside.
     set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-linux-${architecture})
-    list(JOIN runtime_sources "\n" built_with)
+    console_runtime_libraries(built_with)
     file(CONFIGURE OUTPUT ${package_files_dir}/BUILT-WITH.txt CONTENT
-      "The C and C++ run-time libraries linked into the programs come from\nthese Debian source packages:\n\n${built_with}\n")
+      "The C and C++ run-time libraries linked into the programs, each with\nthe Debian package it came from (relink/ links the programs anew, with\nanother version of them):\n\n${built_with}" @ONLY)
+    # relink/: the programs' object files and link commands
+    # (cmake/relink-files.cmake), made once they are linked.
+    set(relink_programs "")
+    foreach(name IN LISTS CONSOLE_PROGRAMS)
+      list(APPEND relink_programs "${name}:${CONSOLE_FOLDER_${name}}")
+    endforeach()
+    list(JOIN relink_programs "|" relink_programs)
+    add_custom_target(console_relink_files ALL
+      COMMAND ${CMAKE_COMMAND} -DBINARY=${PROJECT_BINARY_DIR} -DOUT=${package_files_dir}/relink
+        -DPROGRAMS=${relink_programs} -DSTRIP=${CMAKE_STRIP} -DOBJCOPY=${CMAKE_OBJCOPY}
+        -P ${CMAKE_CURRENT_LIST_DIR}/relink-files.cmake
+      COMMENT "The programs' object files and link commands (relink/)"
+      VERBATIM)
+    add_dependencies(console_relink_files ${CONSOLE_PROGRAMS})
+    install(DIRECTORY ${package_files_dir}/relink/ DESTINATION relink COMPONENT archive)
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/README.txt ${PROJECT_SOURCE_DIR}/LICENSE
       ${PROJECT_SOURCE_DIR}/NEWS.md DESTINATION . COMPONENT archive)
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/notices/gcc.txt DESTINATION . COMPONENT archive
