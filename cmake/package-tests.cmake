@@ -71,14 +71,22 @@ function(console_platform_package_tests)
   set(version ${PROJECT_VERSION})
   # (CPACK_PACKAGE_FILE_NAME is the source package's after include(CPack).)
   set(file_tarball ${CMAKE_BINARY_DIR}/${name}-${version}-linux-${CONSOLE_PLATFORM_ARCH}.tar.gz)
-  set(file_rpm ${CMAKE_BINARY_DIR}/${name}-${version}-${CPACK_RPM_PACKAGE_RELEASE}.${CONSOLE_PLATFORM_RPM_ARCH}.rpm)
+  set(file_rpm ${CMAKE_BINARY_DIR}/${name}-${version}-1.${CONSOLE_PLATFORM_RPM_ARCH}.rpm)
+  set(file_rpm_debuginfo ${CMAKE_BINARY_DIR}/${name}-debuginfo-${version}-1.${CONSOLE_PLATFORM_RPM_ARCH}.rpm)
+  # The source RPM: the native build's (cmake/package.cmake).
+  if(CMAKE_CROSSCOMPILING)
+    set(file_rpm_source "")
+  else()
+    set(file_rpm_source ${CMAKE_BINARY_DIR}/${name}-${version}-1.src.rpm)
+  endif()
   set(file_deb ${CMAKE_BINARY_DIR}/${name}_${version}_${CONSOLE_PLATFORM_ARCH}.deb)
   set(file_zip ${CMAKE_BINARY_DIR}/${name}-${version}-${CONSOLE_PLATFORM_ARCH}.zip)
   set(file_installer ${CMAKE_BINARY_DIR}/${name}-${version}-${CONSOLE_PLATFORM_ARCH}-setup.exe)
+  set(file_source ${CONSOLE_SOURCE_TARBALL})
 
   set(again ${CMAKE_BINARY_DIR}/again)
   set(generator_tarball TGZ)
-  set(generator_rpm RPM)
+  set(generator_rpm External)
   set(generator_deb DEB)
   set(generator_zip ZIP)
   set(generator_installer NSIS)
@@ -93,15 +101,40 @@ function(console_platform_package_tests)
       continue()
     endif()
     list(APPEND made ${kind})
-    console_same_test(${kind} ${again} ${file})
-    if(kind STREQUAL "tarball")
+    if(kind STREQUAL "rpm")
+      console_same_test(${kind} ${again} ${file} ${file_rpm_debuginfo} ${file_rpm_source})
+    else()
+      console_same_test(${kind} ${again} ${file})
+    endif()
+    if(kind STREQUAL "source")
+      console_package_test(Package.source package source.sh ${file} ${PROJECT_SOURCE_DIR}
+        ${CONSOLE_SOURCE_DATE_EPOCH} ${scratch}/source)
+      # The README's second command in the unpacked release: a whole
+      # workflow, with the cores it takes (source-build.sh).
+      console_package_test(Package.source-build package source-build.sh ${file} ${scratch}/source-build)
+      set_tests_properties(Package.source Package.source-build PROPERTIES SKIP_RETURN_CODE 77)
+      set_tests_properties(Package.source-build PROPERTIES TIMEOUT 3600 PROCESSORS 4)
+      # SHA256SUMS over this build's packages, checked by sha256sum -c
+      # where they are published together.
+      console_package_test(Package.sha256sums package sha256sums.sh ${PROJECT_SOURCE_DIR}/cmake/sha256sums.cmake
+        ${CMAKE_BINARY_DIR} ${name} ${version} ${scratch}/sha256sums)
+    elseif(kind STREQUAL "tarball")
       console_package_test(Package.tarball package tarball.sh ${file} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
         ${scratch}/tarball ${emulator})
       console_package_test(Package.tarball-faults package faults.sh tarball ${file} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
         ${scratch}/tarball-faults ${emulator})
+      console_package_test(Package.tarball-relink package relink.sh ${file} ${scratch}/tarball-relink ${emulator})
     elseif(kind STREQUAL "rpm")
-      console_package_test(Package.rpm package rpm.sh ${file} ${scratch}/rpm-root ${emulator})
-      console_package_test(Lint.rpm lint lint-rpm.sh ${file} ${PROJECT_SOURCE_DIR}/packaging/rpmlint.toml)
+      if(file_rpm_source)
+        set(source_rpm ${file_rpm_source})
+      else()
+        set(source_rpm -)
+      endif()
+      console_package_test(Package.rpm package rpm.sh ${file} ${source_rpm} ${scratch}/rpm-root ${emulator})
+      console_package_test(Package.rpm-hardened package rpm-hardened.sh ${file} ${file_rpm_debuginfo}
+        ${scratch}/rpm-hardened)
+      console_package_test(Lint.rpm lint lint-rpm.sh ${PROJECT_SOURCE_DIR}/packaging/rpmlint.toml
+        ${file} ${file_rpm_debuginfo} ${file_rpm_source})
     elseif(kind STREQUAL "deb")
       console_package_test(Package.deb package deb.sh ${file} ${CONSOLE_PLATFORM_ARCH} ${scratch}/deb-root
         ${emulator})
@@ -131,17 +164,17 @@ function(console_platform_package_tests)
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
       set_tests_properties(Package.legacy-installer PROPERTIES
         LABELS package FIXTURES_SETUP legacy-installer TIMEOUT 600)
-      console_package_test(Package.installer package installer.sh URL=${CONSOLE_RELEASE_URL} ${prefix} ${file}
+      console_package_test(Package.installer package installer.sh URL=${CONSOLE_RELEASES_URL} ${prefix} ${file}
         LEGACY=${legacy}/${name}-${version}-${CONSOLE_PLATFORM_ARCH}-setup.exe ${emulator})
       # The 64-bit build's prefix runs the 32-bit installer too, made here
       # from the windows-x86 preset (Package.win32-installer), beside its own.
       if(CONSOLE_PLATFORM_ARCH STREQUAL "win64")
         set(win32 ${CMAKE_BINARY_DIR}/win32-installer)
         console_package_test(Package.win32-installer package build.sh ${PROJECT_SOURCE_DIR} windows-x86 ${win32} NSIS
-          -DCONSOLE_TESTS=OFF -DCONSOLE_PACKAGE_TESTS=OFF -DCONSOLE_RELEASE_URL=${CONSOLE_RELEASE_URL})
+          -DCONSOLE_TESTS=OFF -DCONSOLE_PACKAGE_TESTS=OFF -DCONSOLE_RELEASES_URL=${CONSOLE_RELEASES_URL})
         set_tests_properties(Package.win32-installer PROPERTIES
           FIXTURES_SETUP win32-installer TIMEOUT 3600 PROCESSORS 4)
-        console_package_test(Package.installers package installer.sh URL=${CONSOLE_RELEASE_URL} ${prefix} ${file}
+        console_package_test(Package.installers package installer.sh URL=${CONSOLE_RELEASES_URL} ${prefix} ${file}
           ${win32}/${name}-${version}-win32-setup.exe ${emulator})
       endif()
     endif()

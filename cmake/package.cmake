@@ -6,8 +6,7 @@
 # - Static Linux programs (CONSOLE_STATIC, the default): tarball,
 #   <package>-<version>-linux-<architecture>.tar.gz, one folder of that
 #   name with bin/, man/man1/, README.txt, LICENSE and the notices of the
-#   libraries linked in; rpm, <package>-<version>-1.<arch>.rpm, the programs
-#   in /usr/bin.
+#   libraries linked in.
 # - Dynamic Linux programs (-DCONSOLE_STATIC=OFF; the deb preset, with
 #   Debian's hardening flags): deb, <package>_<version>_<architecture>.deb,
 #   the programs in /usr/bin depending on the libraries they load, as
@@ -15,10 +14,16 @@
 # - Windows: zip, <package>-<version>-win64.zip (win32 for 32-bit), and
 #   installer, <package>-<version>-win64-setup.exe (CPack's NSIS).
 #
+# - Any Linux build: rpm, <package>-<version>-1.<arch>.rpm and its
+#   .src.rpm, which rpmbuild builds from the source release (source,
+#   <package>-<version>.tar.gz, cmake/source-release.cmake) and the spec
+#   file: dynamic programs with the distribution's flags, whatever this
+#   build's.
+#
 # Each generator installs the components it takes (CPackProjectConfig.cmake,
-# written below): the programs, then its own files. An RPM or NSIS
-# generator whose tool is missing at configure time is left out with a
-# message; the rest are made.
+# written below): the programs, then its own files; the RPM's, none. An
+# RPM or NSIS generator whose tool is missing at configure time is left out
+# with a message; the rest are made.
 #
 # The programs are those of programs.txt; every one has its page,
 # man/<name>.1, and its line of programs.txt says what it does. Every file
@@ -26,9 +31,29 @@
 # whatever the umask (cmake/package-tree.cmake), archives dated in UTC and
 # compressed with no name or time in them, so that two builds of one commit
 # give the same package.
-set(CONSOLE_MAINTAINER "Console exercises maintainers <maintainers@console-exercises.example.org>"
-  CACHE STRING "Who answers for the packages: \"Name <address>\"")
-if(NOT CONSOLE_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+\\.[^<>@ ]+>$")
+#
+# Who answers for the packages, CONSOLE_MAINTAINER, has no default: where it
+# is not set, it is the author of the commit being packed (git log -1), and
+# in a tree without its history nobody's address is known, so only the
+# packages that need none are made there (not the .deb or the installer).
+set(CONSOLE_MAINTAINER "" CACHE STRING
+  "Who answers for the packages: \"Name <address>\"; empty for the author of the newest commit")
+if(CONSOLE_MAINTAINER STREQUAL "")
+  find_package(Git QUIET)
+  if(Git_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+    execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} log -1 "--format=%an <%ae>"
+      OUTPUT_VARIABLE CONSOLE_MAINTAINER OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+endif()
+if(CONSOLE_MAINTAINER STREQUAL "")
+  foreach(kind IN ITEMS deb installer)
+    if(kind IN_LIST CONSOLE_PLATFORM_PACKAGES)
+      message(FATAL_ERROR "A ${kind} names who answers for it: -DCONSOLE_MAINTAINER=\"Name <address>\"")
+    endif()
+  endforeach()
+  # The RPM's change log is signed with the name alone.
+  set(CONSOLE_MAINTAINER "Console exercises developers")
+elseif(NOT CONSOLE_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+\\.[^<>@ ]+>$")
   message(FATAL_ERROR "CONSOLE_MAINTAINER must be \"Name <address>\": ${CONSOLE_MAINTAINER}")
 endif()
 
@@ -37,6 +62,8 @@ set(CPACK_PACKAGE_VENDOR "Console exercises")
 set(CPACK_PACKAGE_CONTACT "${CONSOLE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "classroom console dialogues: arithmetic, symbol lines, random arrays")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY ${CPACK_PACKAGE_NAME})
+# The source release, and the name the packages give it.
+include(${CMAKE_CURRENT_LIST_DIR}/source-release.cmake)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 # Values reach cpack as they are, backslashes of the NSIS script included.
@@ -126,36 +153,47 @@ function(console_gzip source target)
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY console_package_files ${target})
 endfunction()
 
-# The source packages of the C and C++ run-time libraries that the
-# compiler at hand links in, as "name (= version)"; empty where dpkg-query
-# does not know them.
-function(console_runtime_sources out)
+# The C and C++ run-time libraries that the compiler at hand links into a
+# static program, each with the version it names itself where it does
+# (glibc's banner in libc.a), and the Debian package it came from with its
+# version and its source package's: for BUILT-WITH.txt. A library that
+# dpkg-query does not know is named by its path.
+function(console_runtime_libraries out)
   find_program(CONSOLE_DPKG_QUERY dpkg-query)
-  set(sources "")
-  if(CONSOLE_DPKG_QUERY)
-    foreach(library IN ITEMS libc.a libstdc++.a libgcc.a libgcc_eh.a)
-      execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${library}
-        OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
-      if(NOT IS_ABSOLUTE "${path}")
-        continue()
-      endif()
-      file(REAL_PATH "${path}" path)
+  set(text "")
+  foreach(library IN ITEMS libc.a libstdc++.a libgcc.a libgcc_eh.a)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${library}
+      OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${path}")
+      continue()
+    endif()
+    file(REAL_PATH "${path}" path)
+    if(library STREQUAL "libc.a")
+      file(STRINGS ${path} banner REGEX "^GNU C Library .* version [0-9.]+" LIMIT_COUNT 1)
+      string(REGEX REPLACE "\\.$" "" banner "${banner}")
+      set(named "${banner}")
+    else()
+      set(named "GCC ${CMAKE_CXX_COMPILER_VERSION}")
+    endif()
+    set(from "${path}")
+    if(CONSOLE_DPKG_QUERY)
       execute_process(COMMAND ${CONSOLE_DPKG_QUERY} -S "${path}"
         RESULT_VARIABLE failed OUTPUT_VARIABLE owner OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-      if(failed)
-        continue()
+      if(NOT failed)
+        string(REGEX REPLACE ":.*" "" owner "${owner}")
+        execute_process(COMMAND ${CONSOLE_DPKG_QUERY} -W
+            "-f=\${binary:Package} (= \${Version}), from the source package \${source:Package} (= \${source:Version})"
+            "${owner}"
+          RESULT_VARIABLE failed OUTPUT_VARIABLE package ERROR_QUIET)
+        if(NOT failed AND package MATCHES "^[a-z0-9][^ ]* \\(= [^)]+\\), from ")
+          string(REGEX REPLACE ":[a-z0-9]+ \\(" " (" package "${package}")
+          set(from "${package}")
+        endif()
       endif()
-      string(REGEX REPLACE ":.*" "" owner "${owner}")
-      execute_process(COMMAND ${CONSOLE_DPKG_QUERY} -W "-f=\${source:Package} (= \${source:Version})" "${owner}"
-        RESULT_VARIABLE failed OUTPUT_VARIABLE source ERROR_QUIET)
-      if(NOT failed AND source MATCHES "^[a-z0-9][a-z0-9.+-]* \\(= [^)]+\\)$")
-        list(APPEND sources "${source}")
-      endif()
-    endforeach()
-    list(REMOVE_DUPLICATES sources)
-    list(SORT sources)
-  endif()
-  set(${out} "${sources}" PARENT_SCOPE)
+    endif()
+    string(APPEND text "${library}: ${named}\n  ${from}\n")
+  endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
 set(generators "")
@@ -179,7 +217,7 @@ if(WIN32)
   set(linked_for zip installer)
   set(linked_as "Windows programs")
 elseif(CONSOLE_STATIC AND NOT WASI)
-  set(linked_for tarball rpm)
+  set(linked_for tarball)
   set(linked_as "static Linux programs")
 elseif(NOT WASI)
   set(linked_for deb)
@@ -206,6 +244,10 @@ function(console_platforms_packing out)
   set(${out} "${packing}" PARENT_SCOPE)
 endfunction()
 foreach(kind IN LISTS CONSOLE_PLATFORM_PACKAGES)
+  # The source release and the RPM (built from it) take none of them.
+  if(kind STREQUAL "source" OR (kind STREQUAL "rpm" AND NOT WIN32 AND NOT WASI))
+    continue()
+  endif()
   if(NOT kind IN_LIST linked_for)
     console_platforms_packing(others ${linked_for})
     if(others)
@@ -217,12 +259,11 @@ endforeach()
 
 # The component each generator takes besides the programs' (Unspecified).
 set(components_DEB deb man)
-set(components_RPM rpm man)
+set(components_External "")
 set(components_TGZ archive)
 set(components_ZIP windows)
 set(components_NSIS windows)
 set(prefix_DEB /usr)
-set(prefix_RPM /usr)
 
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows-resources.cmake)
@@ -265,20 +306,16 @@ if(WIN32)
   set(CPACK_CONSOLE_NSIS_OTHER_KEY ${CPACK_PACKAGE_NAME}-${other_architecture})
   set(CPACK_CONSOLE_NSIS_OTHER_SETUP ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${other_architecture}-setup.exe)
   set(CPACK_CONSOLE_VERSION4 "${PROJECT_VERSION}.0")
-  # The installed-programs entry links to the release's page where it is
-  # known, and to nothing where it is not.
-  set(CONSOLE_RELEASE_URL "" CACHE STRING
-    "The address of the release's page, the link of the Windows installed-programs entry (none if empty)")
-  if(CONSOLE_RELEASE_URL STREQUAL "")
+  # The installed-programs entry links to the release's folder where it is
+  # known (CONSOLE_RELEASES_URL, cmake/source-release.cmake), and to nothing
+  # where it is not.
+  if(CONSOLE_RELEASES_URL STREQUAL "")
     set(CPACK_CONSOLE_NSIS_URL_CODE "")
-  elseif(CONSOLE_RELEASE_URL MATCHES "^https?://[^\" ]+$")
-    set(CPACK_CONSOLE_NSIS_URL_CODE "!define URL_INFO_ABOUT \"${CONSOLE_RELEASE_URL}\"")
   else()
-    message(FATAL_ERROR "CONSOLE_RELEASE_URL must be an http(s) address: ${CONSOLE_RELEASE_URL}")
+    set(CPACK_CONSOLE_NSIS_URL_CODE "!define URL_INFO_ABOUT \"${CONSOLE_RELEASES_URL}\"")
   endif()
 else()
   set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME})
-  console_runtime_sources(runtime_sources)
 
   # The pages compressed for /usr/share/man, and as they are for a tarball.
   foreach(name IN LISTS CONSOLE_PROGRAMS)
@@ -290,9 +327,24 @@ else()
   if(CONSOLE_STATIC)
     # The tarball: the programs as they are, and what a user needs beside.
     set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-linux-${architecture})
-    list(JOIN runtime_sources "\n" built_with)
+    console_runtime_libraries(built_with)
     file(CONFIGURE OUTPUT ${package_files_dir}/BUILT-WITH.txt CONTENT
-      "The C and C++ run-time libraries linked into the programs come from\nthese Debian source packages:\n\n${built_with}\n")
+      "The C and C++ run-time libraries linked into the programs, each with\nthe Debian package it came from (relink/ links the programs anew, with\nanother version of them):\n\n${built_with}" @ONLY)
+    # relink/: the programs' object files and link commands
+    # (cmake/relink-files.cmake), made once they are linked.
+    set(relink_programs "")
+    foreach(name IN LISTS CONSOLE_PROGRAMS)
+      list(APPEND relink_programs "${name}:${CONSOLE_FOLDER_${name}}")
+    endforeach()
+    list(JOIN relink_programs "|" relink_programs)
+    add_custom_target(console_relink_files ALL
+      COMMAND ${CMAKE_COMMAND} -DBINARY=${PROJECT_BINARY_DIR} -DOUT=${package_files_dir}/relink
+        -DPROGRAMS=${relink_programs} -DSTRIP=${CMAKE_STRIP} -DOBJCOPY=${CMAKE_OBJCOPY}
+        -P ${CMAKE_CURRENT_LIST_DIR}/relink-files.cmake
+      COMMENT "The programs' object files and link commands (relink/)"
+      VERBATIM)
+    add_dependencies(console_relink_files ${CONSOLE_PROGRAMS})
+    install(DIRECTORY ${package_files_dir}/relink/ DESTINATION relink COMPONENT archive)
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/README.txt ${PROJECT_SOURCE_DIR}/LICENSE
       ${PROJECT_SOURCE_DIR}/NEWS.md DESTINATION . COMPONENT archive)
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/notices/gcc.txt DESTINATION . COMPONENT archive
@@ -302,9 +354,6 @@ else()
     install(FILES ${package_files_dir}/BUILT-WITH.txt DESTINATION . COMPONENT archive)
     if("tarball" IN_LIST CONSOLE_PLATFORM_PACKAGES)
       list(APPEND generators TGZ)
-    endif()
-    if("rpm" IN_LIST CONSOLE_PLATFORM_PACKAGES)
-      console_generator_needs(RPM rpmbuild rpm)
     endif()
   else()
     # The Debian package: dynamic programs, depending on what they load.
@@ -326,38 +375,72 @@ else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   endif()
 
-  # The RPM: the programs and their pages, the README and NEWS as its
-  # documentation, the licence where RPM has it; none of the standard
-  # directories is its own. rpmlint's config says why what it silences is
-  # silenced (packaging/rpmlint.toml).
-  set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
-  set(CPACK_RPM_PACKAGE_ARCHITECTURE ${rpm_architecture})
-  set(CPACK_RPM_PACKAGE_LICENSE MIT)
-  set(CPACK_RPM_PACKAGE_GROUP "Applications/Education")
-  set(CPACK_RPM_PACKAGE_RELEASE 1)
-  set(CPACK_RPM_PACKAGE_SUMMARY "Classroom console dialogues: arithmetic, symbol lines, random arrays")
-  set(CPACK_RPM_PACKAGE_DESCRIPTION "${rpm_description}")
-  set(CPACK_RPM_PACKAGE_URL "https://console-exercises.example.org/")
-  set(CPACK_RPM_PACKAGE_AUTOREQPROV OFF)
-  set(CPACK_RPM_COMPRESSION_TYPE xz)
-  set(CPACK_RPM_CHANGELOG_FILE ${package_files_dir}/rpm/changelog)
-  include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
-  console_rpm_changelog(${PROJECT_SOURCE_DIR}/NEWS.md ${CPACK_RPM_CHANGELOG_FILE})
-  set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-    /usr/share/man /usr/share/man/man1 /usr/share/doc /usr/share/licenses)
-  set(CPACK_RPM_INSTALL_WITH_EXEC ON)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/NEWS.md DESTINATION ${doc_dir} COMPONENT rpm)
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/licenses/${CPACK_PACKAGE_NAME}
-    COMPONENT rpm)
-  # The build's own date and host, the files' times no later than it, and
-  # the cross target's own strip; no debug package.
-  if(CMAKE_CROSSCOMPILING AND CMAKE_STRIP)
-    set(rpm_strip "%define __strip ${CMAKE_STRIP}\n%define __objdump ${CMAKE_OBJDUMP}\n")
+  # The RPM: built by rpmbuild -ba from the source release with the spec
+  # file (packaging/console-exercises.spec.in), through cpack's External
+  # generator (cmake/package-rpm.cmake): dynamic programs with the
+  # distribution's flags, whatever this build's, and their pages; the
+  # README and NEWS as its documentation, the licence as %license.
+  # rpmlint's config says why what it silences is silenced
+  # (packaging/rpmlint.toml).
+  if(CONSOLE_RELEASES_URL)
+    set(rpm_url_line "URL:            ${CONSOLE_RELEASES_URL}\n")
   else()
-    set(rpm_strip "")
+    set(rpm_url_line "")
   endif()
-  set(CPACK_RPM_SPEC_MORE_DEFINE
-    "%define packager ${CONSOLE_MAINTAINER}\n%define _buildhost reproducible\n%define use_source_date_epoch_as_buildtime 1\n%define clamp_mtime_to_source_date_epoch 1\n%define source_date_epoch_from_changelog 0\n%define debug_package %{nil}\n%define _build_id_links none\n${rpm_strip}")
+  set(rpm_source "${CONSOLE_SOURCE_RELEASE}")
+  string(REPLACE "${PROJECT_VERSION}" "%{version}" rpm_source "${rpm_source}")
+  set(rpm_files "")
+  foreach(program IN LISTS CONSOLE_PROGRAMS)
+    string(APPEND rpm_files "%{_bindir}/${program}\n%{_mandir}/man1/${program}.1*\n")
+  endforeach()
+  string(STRIP "${rpm_files}" rpm_files)
+  string(JOIN " " programs ${CONSOLE_PROGRAMS})
+  string(JOIN " " random_programs ${CONSOLE_PROGRAMS_random})
+  include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
+  console_rpm_changelog(${PROJECT_SOURCE_DIR}/NEWS.md ${package_files_dir}/rpm/changelog)
+  file(READ ${package_files_dir}/rpm/changelog rpm_changelog)
+  string(STRIP "${rpm_changelog}" rpm_changelog)
+  string(STRIP "${rpm_description}" rpm_description)
+  set(rpm_spec ${PROJECT_BINARY_DIR}/${CPACK_PACKAGE_NAME}.spec)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/console-exercises.spec.in ${rpm_spec} @ONLY)
+  if("rpm" IN_LIST CONSOLE_PLATFORM_PACKAGES)
+    # find-debuginfo splits the debug information off with eu-strip.
+    find_program(CONSOLE_RPMBUILD rpmbuild)
+    find_program(CONSOLE_EU_STRIP eu-strip)
+    if(NOT CONSOLE_RPMBUILD)
+      message(STATUS "No rpmbuild: no RPM is made (apt-get install rpm)")
+      set(console_missing_External "no rpmbuild (apt-get install rpm)")
+    elseif(NOT CONSOLE_EU_STRIP)
+      message(STATUS "No eu-strip: no RPM is made (apt-get install elfutils)")
+      set(console_missing_External "no eu-strip (apt-get install elfutils)")
+    else()
+      list(APPEND generators External)
+    endif()
+  endif()
+  set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/package-rpm.cmake)
+  set(CPACK_EXTERNAL_REQUESTED_VERSIONS 1.0)
+  set(file_name_External ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-rpm)
+  set(CPACK_CONSOLE_RPMBUILD "${CONSOLE_RPMBUILD}")
+  set(CPACK_CONSOLE_RPM_SPEC ${rpm_spec})
+  set(CPACK_CONSOLE_RPM_ARCH "${rpm_architecture}")
+  set(CPACK_CONSOLE_SOURCE_TARBALL ${CONSOLE_SOURCE_TARBALL})
+  # A cross build: the spec's build with the platform's toolchain file, its
+  # check under the platform's emulator, and the target's strip.
+  # The one source RPM comes from the native build (-ba); a cross build
+  # makes the binary RPMs alone (-bb), as its spec names the toolchain.
+  set(CPACK_CONSOLE_RPM_DEFINES "")
+  set(CPACK_CONSOLE_RPM_MODE -ba)
+  if(CMAKE_CROSSCOMPILING AND "rpm" IN_LIST CONSOLE_PLATFORM_PACKAGES)
+    set(CPACK_CONSOLE_RPM_MODE -bb)
+    string(JOIN " " emulator ${CONSOLE_PLATFORM_EMULATOR})
+    if(emulator MATCHES "[{}]")
+      message(FATAL_ERROR "${CONSOLE_PLATFORM}: an RPM's check cannot run ${emulator}")
+    endif()
+    file(RELATIVE_PATH toolchain ${PROJECT_SOURCE_DIR} ${CONSOLE_PLATFORM_TOOLCHAIN})
+    list(APPEND CPACK_CONSOLE_RPM_DEFINES
+      "console_cmake_options -DCMAKE_TOOLCHAIN_FILE=${toolchain}"
+      "console_emulator ${emulator}" "__strip ${CMAKE_STRIP}" "__objdump ${CMAKE_OBJDUMP}")
+  endif()
 
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 endif()
@@ -392,9 +475,14 @@ endif()
 # What cpack does for each generator: the components it takes and its file
 # name; with the dates and modes of every package (console_cpack_reproducible).
 set(project_config "")
-foreach(generator IN ITEMS DEB RPM TGZ ZIP NSIS)
+foreach(generator IN ITEMS DEB External TGZ ZIP NSIS)
   set(projects "")
-  foreach(component IN ITEMS Unspecified ${components_${generator}})
+  if(generator STREQUAL "External")
+    set(with_programs "")
+  else()
+    set(with_programs Unspecified)
+  endif()
+  foreach(component IN ITEMS ${with_programs} ${components_${generator}})
     list(APPEND projects "${PROJECT_BINARY_DIR}" "${PROJECT_NAME}" "${component}" "/")
   endforeach()
   string(APPEND project_config "if(CPACK_GENERATOR STREQUAL \"${generator}\")\n"

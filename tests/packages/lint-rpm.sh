@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# rpmlint on an RPM, with the config that says what it silences and why:
-# no error and no warning.
+# rpmlint on RPMs (a binary RPM, its debuginfo package, the source RPM),
+# with the config that says what it silences and why: no error and no
+# warning.
 #
-#   lint-rpm.sh RPM CONFIG
+#   lint-rpm.sh CONFIG RPM...
 . "$(dirname "$0")/lib.sh"
-rpmfile=$1 config=$2
+config=$1
+shift
 need rpmlint rpmlint
-package_file "$rpmfile"
-out=$(rpmlint -c "$config" "$rpmfile" 2>&1) || fail "$out"
+for rpmfile in "$@"; do package_file "$rpmfile"; done
+out=$(rpmlint -c "$config" "$@" 2>&1) || fail "$out"
 if warnings=$(grep -E ': [EW]: ' <<<"$out"); then
   fail "$warnings
-rpmlint warns on $rpmfile"
+rpmlint warns on $*"
 fi
-echo "rpmlint: $rpmfile clean"
+echo "rpmlint: $* clean"
