@@ -324,6 +324,45 @@ else()
     install(FILES ${man_dir}/${name}.1 DESTINATION man/man1 COMPONENT archive)
   endforeach()
 
+  # The user's README (packaging/linux/README.in), one for each kind of
+  # package, with the paths of that kind: README.txt in a tarball's folder,
+  # README in /usr/share/doc/console-exercises of the .deb and the RPM.
+  set(readme_programs "")
+  foreach(name IN LISTS CONSOLE_PROGRAMS)
+    string(LENGTH "${name}" length)
+    math(EXPR pad "13 - ${length}")
+    string(REPEAT " " ${pad} blanks)
+    console_wrap(wrapped "${CONSOLE_ABOUT_${name}}" 60)
+    string(REPLACE "\n" "\n               " wrapped "${wrapped}")
+    string(APPEND readme_programs "  ${name}${blanks}${wrapped}\n")
+  endforeach()
+  string(STRIP "${readme_programs}" readme_programs)
+  string(PREPEND readme_programs "  ")
+  string(LENGTH "Console exercises ${PROJECT_VERSION} for Linux" length)
+  string(REPEAT "=" ${length} readme_underline)
+  list(GET CONSOLE_PROGRAMS 1 example)
+  function(console_user_readme kind file)
+    if(kind STREQUAL "tarball")
+      set(bin "bin/")
+      set(readme_where "bin/ holds the programs, each a single static file that needs no library and runs on any Linux of this architecture, and man/man1/ their manual pages (man -l man/man1/${example}.1). To have them everywhere, copy bin/* to a folder on your PATH (for example /usr/local/bin, or ~/.local/bin for yourself) and man/man1/* to the matching share/man/man1.")
+      set(readme_licence "LICENSE is the programs' licence. They hold parts of the C and C++ run-time libraries of GCC and glibc: NOTICES-GCC.txt and NOTICES-GLIBC.txt give their notices, BUILT-WITH.txt the versions; relink/ links the programs anew, against another C library (NOTICES-GLIBC.txt). NEWS.md lists the changes.")
+      set(man "man -l man/man1/${example}.1")
+    else()
+      set(bin "")
+      set(readme_where "The programs are in /usr/bin, on every user's PATH, and their manual pages in section 1 of the manual (man ${example}).")
+      if(kind STREQUAL "deb")
+        set(readme_licence "/usr/share/doc/${CPACK_PACKAGE_NAME}/copyright gives the programs' licence, changelog.gz beside it the changes.")
+      else()
+        set(readme_licence "/usr/share/licenses/${CPACK_PACKAGE_NAME}/LICENSE is the programs' licence, and NEWS.md beside this file lists the changes.")
+      endif()
+      set(man "man ${example}")
+    endif()
+    console_wrap(readme_where "${readme_where}" 72)
+    console_wrap(readme_licence "${readme_licence}" 72)
+    set(readme_run "    ${bin}${example}\n    printf '12345\\n' | ${bin}${example}\n    ${man}")
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/README.in ${file} @ONLY NEWLINE_STYLE UNIX)
+  endfunction()
+
   if(CONSOLE_STATIC)
     # The tarball: the programs as they are, and what a user needs beside.
     set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-linux-${architecture})
@@ -345,7 +384,8 @@ else()
       VERBATIM)
     add_dependencies(console_relink_files ${CONSOLE_PROGRAMS})
     install(DIRECTORY ${package_files_dir}/relink/ DESTINATION relink COMPONENT archive)
-    install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/README.txt ${PROJECT_SOURCE_DIR}/LICENSE
+    console_user_readme(tarball ${package_files_dir}/tarball/README.txt)
+    install(FILES ${package_files_dir}/tarball/README.txt ${PROJECT_SOURCE_DIR}/LICENSE
       ${PROJECT_SOURCE_DIR}/NEWS.md DESTINATION . COMPONENT archive)
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/notices/gcc.txt DESTINATION . COMPONENT archive
       RENAME NOTICES-GCC.txt)
@@ -363,7 +403,8 @@ else()
     include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
     console_debian_changelog(${PROJECT_SOURCE_DIR}/NEWS.md ${package_files_dir}/deb/changelog)
     console_gzip(${package_files_dir}/deb/changelog ${package_files_dir}/deb/changelog.gz)
-    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${package_files_dir}/deb/copyright
+    console_user_readme(deb ${package_files_dir}/deb/README)
+    install(FILES ${package_files_dir}/deb/README ${package_files_dir}/deb/copyright
       ${package_files_dir}/deb/changelog.gz DESTINATION ${doc_dir} COMPONENT deb)
     if("deb" IN_LIST CONSOLE_PLATFORM_PACKAGES)
       console_generator_needs(DEB dpkg-shlibdeps dpkg-dev)
@@ -375,11 +416,13 @@ else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   endif()
 
+  console_user_readme(rpm ${package_files_dir}/rpm/README)
   # The RPM: built by rpmbuild -ba from the source release with the spec
   # file (packaging/console-exercises.spec.in), through cpack's External
   # generator (cmake/package-rpm.cmake): dynamic programs with the
   # distribution's flags, whatever this build's, and their pages; the
-  # README and NEWS as its documentation, the licence as %license.
+  # user's README (made here, in the spec's own build too) and NEWS as its
+  # documentation, the licence as %license.
   # rpmlint's config says why what it silences is silenced
   # (packaging/rpmlint.toml).
   if(CONSOLE_RELEASES_URL)

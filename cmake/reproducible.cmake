@@ -50,7 +50,8 @@ endif()
 # include(CPack) that follows in this directory: SOURCE_DATE_EPOCH and UTC
 # for every date it writes (an archive's DOS times are local ones), and the
 # tree it packs set to fixed modes and dates whatever the umask
-# (package-tree.cmake), the members of a .deb too (package-deb-modes.cmake).
+# (package-tree.cmake), the members of a .deb too (package-deb-modes.cmake),
+# and every member of a tarball or zip root's (package-owners.cmake).
 # CONFIG is more of the per-generator config file that cpack reads
 # (CPACK_PROJECT_CONFIG_FILE).
 function(console_cpack_reproducible config)
@@ -58,5 +59,6 @@ function(console_cpack_reproducible config)
     "set(ENV{SOURCE_DATE_EPOCH} \"${CONSOLE_SOURCE_DATE_EPOCH}\")\nset(ENV{TZ} UTC0)\n${config}")
   set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake PARENT_SCOPE)
   set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/package-tree.cmake PARENT_SCOPE)
-  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/package-deb-modes.cmake PARENT_SCOPE)
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/package-deb-modes.cmake
+    ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/package-owners.cmake PARENT_SCOPE)
 endfunction()

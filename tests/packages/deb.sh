@@ -3,7 +3,8 @@
 # with every program and its page; installed with dpkg into a scratch root
 # of its own (a copy on this machine stays as it is), every program run
 # from there on its sample (under the platform's emulator, where it has
-# one), its documentation there, and removed again without a file left.
+# one), its documentation there (the user's README, which the pages name),
+# and removed again without a file left.
 #
 #   deb.sh DEB ARCHITECTURE SCRATCH [EMULATOR...]
 . "$(dirname "$0")/lib.sh"
@@ -33,11 +34,24 @@ fi
 dpkg --root="$root" --force-depends -i "$deb"
 run_samples "$root/usr/bin" "" lf "$@"
 doc=$root/usr/share/doc/$package
-for file in README.md copyright changelog.gz; do
+for file in README copyright changelog.gz; do
   [ -f "$doc/$file" ] || fail "no $file in /usr/share/doc/$package"
 done
 grep -q '^Upstream-Contact: .*<.*@.*>' "$doc/copyright" ||
   fail "copyright has no Upstream-Contact with an address"
+# The user's README: every program named, every file it names under /usr
+# installed, and it is the file the manual pages send the reader to.
+for name in $PROGRAMS; do
+  grep -qw -- "$name" "$doc/README" || fail "the README does not name $name"
+done
+for path in $(grep -o '/usr/[^ ,;)]*' "$doc/README" | sed 's/[.:]$//' | sort -u); do
+  [ -e "$root$path" ] || fail "the README names $path, which the package does not install"
+done
+in_page=".I /usr/share/doc/${package//-/\\-}/README"
+for name in $PROGRAMS; do
+  gzip -dc "$root/usr/share/man/man1/$name.1.gz" | grep -qxF -- "$in_page" ||
+    fail "the page of $name does not send the reader to /usr/share/doc/$package/README"
+done
 dpkg --root="$root" -r "$package"
 empty_of_files "$root/usr" "dpkg -r"
 rm -rf "$root"

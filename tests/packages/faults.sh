@@ -53,6 +53,10 @@ case $kind in
     broken cp "bin/$first" "bin/$second"
     expect_fault "a tarball whose $second is $first" "bin/$second wrote:" \
       "$checks/tarball.sh" "$work/$top.tar.gz" "$built" "$work/unpacked" "$@"
+    fresh "$work/tree"
+    tar -xzf "$tgz" -C "$work/tree"
+    tar --owner=1000 --group=1000 -czf "$work/$top.tar.gz" -C "$work/tree" "$top"
+    expect_fault "a tarball of uid 1000's" "owner 1000:1000" "$checks/owners.sh" "$work/$top.tar.gz"
     ;;
   deb)
     deb=$1 architecture=$2 work=$3
@@ -94,6 +98,15 @@ case $kind in
       rm -rf "$work/tree"
     }
     fresh "$work"
+    # Each member with a Unix extra field (ux) of uid 1000, gid 1000.
+    python3 - "$zip" "$work/$top.zip" <<'EOF'
+import struct, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as source, zipfile.ZipFile(sys.argv[2], "w") as target:
+    for member in source.infolist():
+        member.extra = struct.pack("<HHBBIBI", 0x7875, 11, 1, 4, 1000, 4, 1000)
+        target.writestr(member, source.read(member))
+EOF
+    expect_fault "a zip of uid 1000's" "owner 1000:1000" "$checks/owners.sh" "$work/$top.zip"
     if [ "$kind" = web ]; then
       broken rm "programs/$second.wasm"
       expect_fault "a site without $second.wasm" "has no $top/programs/$second.wasm" \
