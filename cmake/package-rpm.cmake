@@ -37,9 +37,20 @@ execute_process(COMMAND touch -d @$ENV{SOURCE_DATE_EPOCH} ${top}/SOURCES/${tarba
 if(failed)
   message(FATAL_ERROR "touch -d @$ENV{SOURCE_DATE_EPOCH} failed in ${top}")
 endif()
+# The source RPM records its files' owner, the builder's: root's whoever
+# builds, through fakeroot where the builder is not root.
+set(as_root "")
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT uid STREQUAL "0")
+  find_program(CONSOLE_FAKEROOT fakeroot)
+  if(NOT CONSOLE_FAKEROOT)
+    message(FATAL_ERROR "rpmbuild as uid ${uid} needs fakeroot, for root's owner in the source RPM (apt-get install fakeroot)")
+  endif()
+  set(as_root ${CONSOLE_FAKEROOT})
+endif()
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH} TZ=UTC0 LC_ALL=C GIT_CEILING_DIRECTORIES=${top}
-    ${CPACK_CONSOLE_RPMBUILD} ${CPACK_CONSOLE_RPM_MODE} --nodeps --target ${CPACK_CONSOLE_RPM_ARCH}
+    ${as_root} ${CPACK_CONSOLE_RPMBUILD} ${CPACK_CONSOLE_RPM_MODE} --nodeps --target ${CPACK_CONSOLE_RPM_ARCH}
     --define "_topdir ${top}"
     --define "_buildhost reproducible"
     --define "use_source_date_epoch_as_buildtime 1"

@@ -370,7 +370,10 @@ else()
     file(CONFIGURE OUTPUT ${package_files_dir}/BUILT-WITH.txt CONTENT
       "The C and C++ run-time libraries linked into the programs, each with\nthe Debian package it came from (relink/ links the programs anew, with\nanother version of them):\n\n${built_with}" @ONLY)
     # relink/: the programs' object files and link commands
-    # (cmake/relink-files.cmake), made once they are linked.
+    # (cmake/relink-files.cmake), made once they are linked, where a
+    # tarball is packed.
+  endif()
+  if(CONSOLE_STATIC AND "tarball" IN_LIST CONSOLE_PLATFORM_PACKAGES)
     set(relink_programs "")
     foreach(name IN LISTS CONSOLE_PROGRAMS)
       list(APPEND relink_programs "${name}:${CONSOLE_FOLDER_${name}}")
@@ -384,6 +387,8 @@ else()
       VERBATIM)
     add_dependencies(console_relink_files ${CONSOLE_PROGRAMS})
     install(DIRECTORY ${package_files_dir}/relink/ DESTINATION relink COMPONENT archive)
+  endif()
+  if(CONSOLE_STATIC)
     console_user_readme(tarball ${package_files_dir}/tarball/README.txt)
     install(FILES ${package_files_dir}/tarball/README.txt ${PROJECT_SOURCE_DIR}/LICENSE
       ${PROJECT_SOURCE_DIR}/NEWS.md DESTINATION . COMPONENT archive)

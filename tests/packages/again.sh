@@ -31,7 +31,10 @@ as=()
 if [ "$(id -u)" = 0 ]; then
   need setpriv util-linux
   chown nobody: "$again" "$home"
-  as=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups env HOME="$home")
+  # git takes the sources' repository, which root owns, as nobody's too, so
+  # that the build reads the same commit from it as the first.
+  as=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups env HOME="$home"
+    GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=safe.directory GIT_CONFIG_VALUE_0="$source_dir")
   who="nobody (uid $(id -u nobody))"
 elif unshare --map-root-user true 2>/dev/null; then
   as=(unshare --map-root-user env HOME="$home")
