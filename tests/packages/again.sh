@@ -14,46 +14,38 @@
 . "$(dirname "$0")/lib.sh"
 source_dir=$1 preset=$2 again=$3
 shift 3
-cmake=${CMAKE:-cmake}
-cpack=${CPACK:-cpack}
-export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
 if [[ $(umask) == *22 ]]; then umask 077; else umask 022; fi
 if [[ ${LC_ALL:-${LANG:-C}} == C ]]; then locale=C.UTF-8; else locale=C; fi
 export TZ=UTC-14 LC_ALL=$locale
-log=$again.log
 rm -rf "$again"
 mkdir -p "$again"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 
 # Who builds: another user than the first build's.
-as=()
+AS=()
 if [ "$(id -u)" = 0 ]; then
   need setpriv util-linux
   chown nobody: "$again" "$home"
   # git takes the sources' repository, which root owns, as nobody's too, so
   # that the build reads the same commit from it as the first.
-  as=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups env HOME="$home"
+  AS=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups env HOME="$home"
     GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=safe.directory GIT_CONFIG_VALUE_0="$source_dir")
   who="nobody (uid $(id -u nobody))"
 elif unshare --map-root-user true 2>/dev/null; then
-  as=(unshare --map-root-user env HOME="$home")
+  AS=(unshare --map-root-user env HOME="$home")
   who="root of a user namespace"
 else
   who="$(id -un), the same user: unshare makes no user namespace here"
 fi
 # When: another day.
 if command -v faketime >/dev/null; then
-  as+=(env NO_FAKE_STAT=1 DONT_FAKE_MONOTONIC=1 faketime -f +400d)
-  when="400 days on, $("${as[@]}" date -u +%F)"
+  AS+=(env NO_FAKE_STAT=1 DONT_FAKE_MONOTONIC=1 faketime -f +400d)
+  when="400 days on, $("${AS[@]}" date -u +%F)"
 else
   when="today (no faketime: apt-get install faketime)"
 fi
 
 echo "umask $(umask), TZ=$TZ, LC_ALL=$LC_ALL, as $who, $when: $preset built again in $again"
-if ! (cd "$source_dir" && "${as[@]}" "$cmake" --preset "$preset" -B "$again" "$@" &&
-  "${as[@]}" "$cmake" --build "$again" && cd "$again" && "${as[@]}" "$cpack") >"$log" 2>&1; then
-  tail -n 60 "$log" >&2
-  fail "the second build of $preset failed (all of it in $log)"
-fi
+build_and_pack "the second build" "$source_dir" "$preset" "$again" "$@"
 echo "built again"

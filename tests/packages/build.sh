@@ -9,14 +9,7 @@
 . "$(dirname "$0")/lib.sh"
 source_dir=$1 preset=$2 build=$3 generator=$4
 shift 4
-cmake=${CMAKE:-cmake}
-cpack=${CPACK:-cpack}
-export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
-log=$build.log
 mkdir -p "$(dirname "$build")"
-if ! (cd "$source_dir" && "$cmake" --preset "$preset" -B "$build" "$@" &&
-  "$cmake" --build "$build" && cd "$build" && "$cpack" -G "$generator") >"$log" 2>&1; then
-  tail -n 60 "$log" >&2
-  fail "the build of $preset failed (all of it in $log)"
-fi
+PACK=(-G "$generator")
+build_and_pack "the build" "$source_dir" "$preset" "$build" "$@"
 echo "$preset built in $build, its $generator package made"

@@ -34,6 +34,28 @@ package_file() {
   [ -f "$1" ] || fail "no package $1: make it first (cpack, or the workflow's package step)"
 }
 
+# A preset configured into a folder of its own, built and packed, for a
+# check that needs a build beside this one: all of it into BUILD.log,
+# whose end a failure shows, saying WHAT failed. Each step runs through
+# the words of the array AS (none: as it is); cpack takes the words of the
+# array PACK. CMAKE_BUILD_PARALLEL_LEVEL jobs, 4 unless set.
+#
+#   AS=(...) PACK=(...) build_and_pack WHAT SOURCE PRESET BUILD [CMAKE_OPTION...]
+AS=()
+PACK=()
+build_and_pack() {
+  local what=$1 source_dir=$2 preset=$3 build=$4
+  shift 4
+  local log=$build.log
+  export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
+  if ! (cd "$source_dir" && "${AS[@]}" "${CMAKE:-cmake}" --preset "$preset" -B "$build" "$@" &&
+    "${AS[@]}" "${CMAKE:-cmake}" --build "$build" && cd "$build" && "${AS[@]}" "${CPACK:-cpack}" "${PACK[@]}") \
+    >"$log" 2>&1; then
+    tail -n 60 "$log" >&2
+    fail "$what of $preset failed (all of it in $log)"
+  fi
+}
+
 # A folder of the check's own, empty: fresh DIR
 fresh() {
   rm -rf "$1"
