@@ -1,5 +1,5 @@
 # cpack's External generator (cmake/package.cmake): the RPM and the source
-# RPM (-ba; a cross build the RPM alone, -bb), built by rpmbuild from the source release and the spec file in a
+# RPM (-ba; a cross build the RPM alone, -bb), built by rpmbuild from the source release and its build file in a
 # scratch _topdir of their own, dated SOURCE_DATE_EPOCH (the build time,
 # and no file of the packages later), from the host "reproducible", the
 # documentation in folders named as the package, as on Fedora. The
@@ -8,7 +8,7 @@
 if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
   message(FATAL_ERROR "package-rpm.cmake: no SOURCE_DATE_EPOCH (CPackProjectConfig.cmake sets it)")
 endif()
-foreach(variable IN ITEMS CPACK_CONSOLE_RPMBUILD CPACK_CONSOLE_RPM_MODE CPACK_CONSOLE_RPM_SPEC CPACK_CONSOLE_RPM_ARCH
+foreach(variable IN ITEMS CPACK_CONSOLE_RPMBUILD CPACK_CONSOLE_RPM_MODE CPACK_CONSOLE_RPM_RECIPE CPACK_CONSOLE_RPM_ARCH
     CPACK_CONSOLE_SOURCE_TARBALL)
   if("${${variable}}" STREQUAL "")
     message(FATAL_ERROR "package-rpm.cmake: no ${variable}")
@@ -28,11 +28,11 @@ file(MAKE_DIRECTORY ${top}/SOURCES ${top}/SPECS)
 # dated SOURCE_DATE_EPOCH whenever the files were made.
 file(COPY ${CPACK_CONSOLE_SOURCE_TARBALL} DESTINATION ${top}/SOURCES
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-file(COPY ${CPACK_CONSOLE_RPM_SPEC} DESTINATION ${top}/SPECS
+file(COPY ${CPACK_CONSOLE_RPM_RECIPE} DESTINATION ${top}/SPECS
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-get_filename_component(spec_name ${CPACK_CONSOLE_RPM_SPEC} NAME)
+get_filename_component(recipe_name ${CPACK_CONSOLE_RPM_RECIPE} NAME)
 get_filename_component(tarball_name ${CPACK_CONSOLE_SOURCE_TARBALL} NAME)
-execute_process(COMMAND touch -d @$ENV{SOURCE_DATE_EPOCH} ${top}/SOURCES/${tarball_name} ${top}/SPECS/${spec_name}
+execute_process(COMMAND touch -d @$ENV{SOURCE_DATE_EPOCH} ${top}/SOURCES/${tarball_name} ${top}/SPECS/${recipe_name}
   RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "touch -d @$ENV{SOURCE_DATE_EPOCH} failed in ${top}")
@@ -58,7 +58,7 @@ execute_process(
     --define "source_date_epoch_from_changelog 0"
     --define "_docdir_fmt %%{NAME}"
     ${defines}
-    ${top}/SPECS/${spec_name}
+    ${top}/SPECS/${recipe_name}
   OUTPUT_FILE ${top}.log ERROR_FILE ${top}.log
   RESULT_VARIABLE failed)
 if(failed)

@@ -16,8 +16,8 @@
 #
 # - Any Linux build: rpm, <package>-<version>-1.<arch>.rpm and its
 #   .src.rpm, which rpmbuild builds from the source release (source,
-#   <package>-<version>.tar.gz, cmake/source-release.cmake) and the spec
-#   file: dynamic programs with the distribution's flags, whatever this
+#   <package>-<version>.tar.gz, cmake/source-release.cmake) and the RPM's
+#   build file: dynamic programs with the distribution's flags, whatever this
 #   build's.
 #
 # Each generator installs the components it takes (CPackProjectConfig.cmake,
@@ -422,11 +422,11 @@ else()
   endif()
 
   console_user_readme(rpm ${package_files_dir}/rpm/README)
-  # The RPM: built by rpmbuild -ba from the source release with the spec
-  # file (packaging/console-exercises.spec.in), through cpack's External
+  # The RPM: built by rpmbuild -ba from the source release with its build
+  # file (packaging/console-exercises.rpm.in), through cpack's External
   # generator (cmake/package-rpm.cmake): dynamic programs with the
   # distribution's flags, whatever this build's, and their pages; the
-  # user's README (made here, in the spec's own build too) and NEWS as its
+  # user's README (made here, in the build file's own build too) and NEWS as its
   # documentation, the licence as %license.
   # rpmlint's config says why what it silences is silenced
   # (packaging/rpmlint.toml).
@@ -449,8 +449,9 @@ else()
   file(READ ${package_files_dir}/rpm/changelog rpm_changelog)
   string(STRIP "${rpm_changelog}" rpm_changelog)
   string(STRIP "${rpm_description}" rpm_description)
-  set(rpm_spec ${PROJECT_BINARY_DIR}/${CPACK_PACKAGE_NAME}.spec)
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/console-exercises.spec.in ${rpm_spec} @ONLY)
+  # Named as rpmbuild and rpmlint expect the build file of a package.
+  set(rpm_recipe ${PROJECT_BINARY_DIR}/${CPACK_PACKAGE_NAME}.spec)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/console-exercises.rpm.in ${rpm_recipe} @ONLY)
   if("rpm" IN_LIST CONSOLE_PLATFORM_PACKAGES)
     # find-debuginfo splits the debug information off with eu-strip.
     find_program(CONSOLE_RPMBUILD rpmbuild)
@@ -469,13 +470,13 @@ else()
   set(CPACK_EXTERNAL_REQUESTED_VERSIONS 1.0)
   set(file_name_External ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-rpm)
   set(CPACK_CONSOLE_RPMBUILD "${CONSOLE_RPMBUILD}")
-  set(CPACK_CONSOLE_RPM_SPEC ${rpm_spec})
+  set(CPACK_CONSOLE_RPM_RECIPE ${rpm_recipe})
   set(CPACK_CONSOLE_RPM_ARCH "${rpm_architecture}")
   set(CPACK_CONSOLE_SOURCE_TARBALL ${CONSOLE_SOURCE_TARBALL})
-  # A cross build: the spec's build with the platform's toolchain file, its
+  # A cross build: the build file's build with the platform's toolchain file, its
   # check under the platform's emulator, and the target's strip.
   # The one source RPM comes from the native build (-ba); a cross build
-  # makes the binary RPMs alone (-bb), as its spec names the toolchain.
+  # makes the binary RPMs alone (-bb), as its build file names the toolchain.
   set(CPACK_CONSOLE_RPM_DEFINES "")
   set(CPACK_CONSOLE_RPM_MODE -ba)
   if(CMAKE_CROSSCOMPILING AND "rpm" IN_LIST CONSOLE_PLATFORM_PACKAGES)
