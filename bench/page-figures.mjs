@@ -169,13 +169,20 @@ function captionTable(found, title, [aName, bName], targets) {
 function fileTable(found, against, targets) {
   const other = against === 'node' ? 'node, its process' : 'Asyncify';
   const lines = [
-    `| pointedit, ${found[0].figure.mib} MiB, from the choice of the file to the status, ms: median (range) | rounds | ${against === 'node' ? 'the page' : 'JSPI'} | ${other} | ${against === 'node' ? 'page / node' : 'JSPI / Asyncify'} | target |`,
-    '|---|---|---|---|---|---|',
+    `| pointedit, ${found[0].figure.mib} MiB, from the choice of the file to the status, ms: median (range) | rounds | ${against === 'node' ? 'the page' : 'JSPI'} | ${other} | ${against === 'node' ? 'page / node' : 'JSPI / Asyncify'} | target | ${against === 'node' ? 'the page' : 'JSPI'}'s medians: to the start message + the run + exit to the status |${against === 'node' ? '' : ' Asyncify\'s | the run alone, JSPI / Asyncify |'}`,
+    `|---|---|---|---|---|---|---|${against === 'node' ? '' : '---|---|'}`,
   ];
+  const parts = (split) => ['start', 'run', 'screen'].map((key) => (split[key].some((v) => v === null) ? '?' : median(split[key]).toFixed(0))).join(' + ');
   for (const { engine, figure } of found) {
     const [a, b] = [figure.times.page, figure.times[against]];
     const ratios = a.map((x, i) => x / b[i]);
-    lines.push(`| ${NAMES[engine]} | ${figure.rounds} | ${band(a, 0)} | ${band(b, 0)} | ${band(ratios)} | ${targets[engine]}: ${verdict(median(ratios), targets[engine])} |`);
+    let line = `| ${NAMES[engine]} | ${figure.rounds} | ${band(a, 0)} | ${band(b, 0)} | ${band(ratios)} | ${targets[engine]}: ${verdict(median(ratios), targets[engine])} | ${parts(figure.split.page)} |`;
+    if (against !== 'node') {
+      const [runA, runB] = [figure.split.page.run, figure.split[against].run];
+      const alone = runA.some((v) => v === null) || runB.some((v) => v === null) ? '?' : band(runA.map((x, i) => x / runB[i]));
+      line += ` ${parts(figure.split[against])} | ${alone} |`;
+    }
+    lines.push(line);
   }
   return lines.join('\n');
 }

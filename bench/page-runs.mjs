@@ -83,13 +83,25 @@ async function captions(rounds, a, b, programs) {
   return { a, b, programs, times };
 }
 
-// In the open tab: the moment a file is chosen, and the moment the terminal
-// shows the run's exit status, as window.__fileRun = {chosen, shown, status}.
+// In the open tab: the moment a file is chosen, the run's start and exit
+// messages between the page and its worker, and the moment the terminal
+// shows the run's exit status, as window.__fileRun = {chosen, start, exit,
+// shown, status}.
 function watchFileRun() {
-  window.__fileRun = { chosen: null, shown: null, status: null };
+  window.__fileRun = { chosen: null, start: null, exit: null, shown: null, status: null };
   document.addEventListener('change', () => {
     window.__fileRun.chosen ??= performance.now();
   }, true);
+  const post = Worker.prototype.postMessage;
+  Worker.prototype.postMessage = function (message, ...rest) {
+    if (message?.start && window.__fileRun.chosen !== null && window.__fileRun.start === null) {
+      window.__fileRun.start = performance.now();
+      this.addEventListener('message', ({ data }) => {
+        if (data && 'exit' in data) window.__fileRun.exit ??= performance.now();
+      });
+    }
+    return post.call(this, message, ...rest);
+  };
   const observer = new MutationObserver(() => {
     const rows = document.querySelector('.xterm-rows');
     if (window.__fileRun.chosen === null || rows === null) return;
@@ -128,7 +140,12 @@ async function pageRun(file, withoutJspi) {
       const sum = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
       return { size: bytes.byteLength, sha256: Array.from(sum, (b) => b.toString(16).padStart(2, '0')).join('') };
     });
-    return { ms: Math.round(run.shown - run.chosen), status: run.status, ...saved };
+    // Where the time went: up to the start message (the file opened, the
+    // module and worker made ready), the run in the worker, and from its
+    // exit message to the status on the screen.
+    const part = (from, to) => (run[from] === null || run[to] === null ? null : Math.round(run[to] - run[from]));
+    const split = { start: part('chosen', 'start'), run: part('start', 'exit'), screen: part('exit', 'shown') };
+    return { ms: Math.round(run.shown - run.chosen), split, status: run.status, ...saved };
   } finally {
     await tab.close();
   }
@@ -161,18 +178,21 @@ async function fileRuns(rounds, mib, against) {
   const sides = { page: () => pageRun(file, false), node: () => nodeRun(file), asyncify: () => pageRun(file, true) };
   const names = ['page', against];
   const times = { page: [], [against]: [] };
-  const checked = async (name) => {
-    const { ms, ...run } = await sides[name]();
+  // The page's time in its parts, for each side that is a page.
+  const split = Object.fromEntries(names.filter((name) => name !== 'node').map((name) => [name, { start: [], run: [], screen: [] }]));
+  const checked = async (name, counted = true) => {
+    const { ms, split: parts, ...run } = await sides[name]();
     assert.deepEqual(run, expected, `${name}: not the native build's status and bytes`);
+    if (counted && split[name]) for (const key of Object.keys(parts)) split[name][key].push(parts[key]);
     return ms;
   };
   // A run of each first, not counted, as for the captions.
-  for (const name of names) await checked(name);
+  for (const name of names) await checked(name, false);
   for (let round = 0; round < rounds; round += 1) {
     for (const name of round % 2 === 0 ? names : [...names].reverse()) times[name].push(await checked(name));
   }
   fs.rmSync(file);
-  return { mib, against, times };
+  return { mib, against, times, split };
 }
 
 const jobs = JSON.parse(process.argv[2] ?? 'null');
