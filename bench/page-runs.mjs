@@ -20,7 +20,7 @@
 //       file", timed from the choice of the file (its input's change event)
 //       to "exit status N" on the screen, paired in each round with node's
 //       process on the same file (cmake/wasi-run.mjs, input from the file,
-//       output to a file), or with the same page given no JSPI (the
+//       output to a file in memory), or with the same page given no JSPI (the
 //       Asyncify module); which goes first alternates, after a run of each
 //       that is not counted. Every run's status
 //       and output are compared with the native build's.
@@ -152,8 +152,12 @@ async function pageRun(file, withoutJspi) {
 }
 
 // node's process on `file`: its wall time, exit status and output's digest.
+// The output goes to a file in memory (tmpfs) where there is one, as the
+// page's does: a file on a disk gives node's times a second mode, some 150
+// ms longer, as the truncated file's pages are written back.
+const SHM = '/dev/shm';
 function nodeRun(file) {
-  const out = path.join(scratch, 'node.out');
+  const out = path.join(fs.existsSync(SHM) ? fs.mkdtempSync(path.join(SHM, 'page-runs-')) : scratch, 'node.out');
   const input = fs.openSync(file, 'r');
   const output = fs.openSync(out, 'w');
   const started = performance.now();
@@ -165,6 +169,7 @@ function nodeRun(file) {
   fs.closeSync(output);
   const result = { ms, status: run.status, ...digest(fs.readFileSync(out)) };
   fs.rmSync(out);
+  if (path.dirname(out) !== scratch) fs.rmdirSync(path.dirname(out));
   return result;
 }
 
