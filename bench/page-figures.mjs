@@ -46,21 +46,14 @@ const TARGETS = {
 };
 const NAMES = { chromium: 'chromium', firefox: 'firefox-esr', webkit: 'WebKit' };
 
-// The environment of the build's test web_BROWSER, as ctest gives it.
+// The environment of the build's test web_BROWSER, as ctest gives it; null
+// when the build has no such test.
 function testEnvironment(dir, name) {
-  const shown = execFileSync('ctest', ['--test-dir', dir, '-N', '-V', '-R', `^web_${name}$`], { encoding: 'utf8' });
-  const env = {};
-  let inside = false;
-  for (const line of shown.split('\n')) {
-    const item = /^\d+: (.*)$/.exec(line);
-    if (item && item[1].trim() === 'Environment variables:') inside = true;
-    else if (inside && item && /^\s+[A-Z_]+=/.test(item[1])) {
-      const [key, ...value] = item[1].trim().split('=');
-      env[key] = value.join('=');
-    } else inside = false;
-  }
-  if (!env.WEB_BROWSER) return null;
-  return env;
+  const listed = execFileSync('ctest', ['--test-dir', dir, '--show-only=json-v1', '-R', `^web_${name}$`], { encoding: 'utf8' });
+  const test = JSON.parse(listed).tests[0];
+  if (!test) return null;
+  const settings = test.properties.find((property) => property.name === 'ENVIRONMENT')?.value ?? [];
+  return Object.fromEntries(settings.map((setting) => [setting.slice(0, setting.indexOf('=')), setting.slice(setting.indexOf('=') + 1)]));
 }
 
 // The cores this process may run on, as the kernel lists them.
