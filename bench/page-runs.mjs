@@ -18,12 +18,13 @@
 //   {"measure": "file", "rounds": N, "mib": M, "against": "node"|"asyncify"}
 //       pointedit on a one-line file of M MiB through "Answers from a
 //       file", timed from the choice of the file (its input's change event)
-//       to "exit status N" on the screen, paired in each round with node's
-//       process on the same file (cmake/wasi-run.mjs, input from the file,
-//       output to a file in memory), or with the same page given no JSPI (the
-//       Asyncify module); which goes first alternates, after a run of each
-//       that is not counted. Every run's status
-//       and output are compared with the native build's.
+//       to the terminal's row "exit status N" (or its Russian words),
+//       paired in each round with node's process on the same file
+//       (cmake/wasi-run.mjs, input from the file, output to a file in
+//       memory), or with the same page given no JSPI (the Asyncify module);
+//       which goes first alternates, after a run of each that is not
+//       counted. Every run's status and output are compared with the native
+//       build's.
 //
 // It prints one line of JSON: the browser, its version and each measure's
 // times, round by round.
@@ -106,7 +107,8 @@ function watchFileRun() {
     const rows = document.querySelector('.xterm-rows');
     if (window.__fileRun.chosen === null || rows === null) return;
     for (const row of rows.children) {
-      const shown = /^exit status (\d+)\s*$/.exec(row.textContent.replace(/\u00a0/g, ' '));
+      // The page's note of the status, in English or in Russian.
+      const shown = /^(?:exit status|код завершения) (\d+)\s*$/.exec(row.textContent.replace(/\u00a0/g, ' '));
       if (shown) {
         window.__fileRun.shown = performance.now();
         window.__fileRun.status = Number(shown[1]);
