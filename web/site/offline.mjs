@@ -12,7 +12,7 @@ export function keepOffline() {
   document.getElementById('unserved')?.remove();
   if (!('serviceWorker' in navigator)) return;
   const register = () => {
-    navigator.serviceWorker.register(new URL('service-worker.js', import.meta.url)).catch(() => {
+    navigator.serviceWorker.register('service-worker.js').catch(() => {
       // No worker (a server without it, a private window): the site works
       // while it is served.
     });

@@ -1,5 +1,5 @@
 // The start of a run's worker and of its program's module: on a program's
-// address they were started by the page's first script (boot.js), which
+// address they were started by the page's first script (boot.mjs), which
 // these take over, and otherwise here.
 import { programModule } from './engine.mjs';
 
@@ -33,9 +33,9 @@ export function compiled(name) {
   return modules.get(name);
 }
 
-const newWorker = () => new Worker(new URL('run.mjs', import.meta.url), { type: 'module' });
+const newWorker = () => new Worker('run.js');
 
-// A worker for a run (run.mjs): the one started with the page, the first
+// A worker for a run (run.js, built from run.mjs): the one started with the page, the first
 // time, and a new one after that.
 export function runWorker() {
   const worker = spare ?? newWorker();

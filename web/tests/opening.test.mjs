@@ -1,12 +1,12 @@
-// The page opened where its scripts cannot run: as a file (file://), with
-// scripts switched off, and from a server that sends the .mjs files as
+// The page opened where its programs cannot run: as a file (file://), with
+// scripts switched off, and from a server that sends the .js files as
 // text/plain. Each time the page lists the programs and says, in plain
 // words, why nothing runs and the command that serves the site; served
 // properly, that word never shows. And the command itself, run in the
 // site's folder, serves a page that runs the programs.
 //
 // The three openings are tested in chromium only, by nature: it is the
-// engine that refuses module scripts from file:// (Firefox runs them),
+// engine that refuses workers from file:// (Firefox runs them),
 // scripts are switched off through its DevTools protocol (puppeteer's
 // setJavaScriptEnabled), and the refusal of a wrong type is one rule of
 // every engine's. The page served, and the command, are tested in every
@@ -23,7 +23,7 @@ import { serve, trap } from './server.mjs';
 
 const BROWSER = process.env.WEB_BROWSER ?? 'chromium';
 const SITE = process.env.WEB_SITE;
-const SKIP = BROWSER !== 'chromium' && 'chromium only, by nature: file:// refusing module scripts, scripts switched off through the DevTools protocol';
+const SKIP = BROWSER !== 'chromium' && 'chromium only, by nature: file:// refusing workers, scripts switched off through the DevTools protocol';
 const COMMAND = 'python3 -m http.server';
 
 let proxy;
@@ -110,8 +110,10 @@ test('with scripts switched off, the page lists the programs and says so at once
   }
 });
 
-test('from a server that sends .mjs files as text/plain, the page says so', { skip: SKIP }, async () => {
-  const site = await serve(SITE, {}, { types: { '.mjs': 'text/plain' } });
+// A classic script of a wrong type runs unless the server says nosniff, as
+// many do: then the page's scripts are refused.
+test('from a server that sends .js files as text/plain, nosniff, the page says so', { skip: SKIP }, async () => {
+  const site = await serve(SITE, {}, { types: { '.js': 'text/plain' }, headers: { 'x-content-type-options': 'nosniff' } });
   const page = await browser.newPage();
   try {
     await page.goto(`${site.origin}/index.html#kopecks`);
