@@ -51,7 +51,8 @@ export async function bundle(site, maps) {
       if (file.path.endsWith('.map')) {
         // The map, beside the build: its sources named from there.
         const map = JSON.parse(file.text);
-        map.sources = map.sources.map((source) => path.relative(maps, path.resolve(site, source)).split(path.sep).join('/'));
+        const fromMaps = (source) => path.relative(maps, path.resolve(site, source)).split(path.sep).join('/');
+        map.sources = map.sources.map(fromMaps);
         files.push({ path: path.join(maps, `${out}.map`), contents: `${JSON.stringify(map)}\n` });
       } else {
         files.push({ path: file.path, contents: file.contents });
@@ -62,7 +63,7 @@ export async function bundle(site, maps) {
 }
 
 function writeChanged(file, contents) {
-  const bytes = typeof contents === 'string' ? Buffer.from(contents) : Buffer.from(contents);
+  const bytes = Buffer.from(contents);
   if (fs.existsSync(file) && fs.readFileSync(file).equals(bytes)) return;
   fs.mkdirSync(path.dirname(file), { recursive: true });
   fs.writeFileSync(file, bytes);

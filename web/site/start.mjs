@@ -35,8 +35,8 @@ export function compiled(name) {
 
 const newWorker = () => new Worker('run.js');
 
-// A worker for a run (run.js, built from run.mjs): the one started with the page, the first
-// time, and a new one after that.
+// A worker for a run (run.js, built from run.mjs): the one started with the
+// page, the first time, and a new one after that.
 export function runWorker() {
   const worker = spare ?? newWorker();
   spare = null;
