@@ -17,7 +17,13 @@ export function startFirstRun() {
     const response = fetch(`programs/${name}.wasm`);
     // A failure is the page's modules' to report, when they take it.
     response.catch(() => {});
-    self.firstRun = { name, response, worker: new Worker('run.js') };
+    const firstRun = { name, response, worker: new Worker('run.js'), failed: false };
+    // A failure before the page takes the worker over (its script refused)
+    // is kept for the page (start.mjs), which would not see it.
+    firstRun.worker.onerror = () => {
+      firstRun.failed = true;
+    };
+    self.firstRun = firstRun;
   } catch {
     // No worker here: the rest of the page starts the run, or says why not.
   }

@@ -11,7 +11,7 @@
 // and its bytes), the page's keys and buttons (keys.mjs), and the console's
 // line editing (console-input.mjs). The page compiles each module itself,
 // so that its Content-Security-Policy covers it, and hands it to the run.
-import { keepOffline } from './offline.mjs';
+import { keepOffline, sayUnserved } from './offline.mjs';
 import { EarlyScreen } from './early-screen.mjs';
 import { Session } from './session.mjs';
 import { terminalScript } from './terminal-script.mjs';
@@ -63,7 +63,7 @@ function openScreen(when) {
 function startRun(name, file = null) {
   current?.leave();
   const early = screenOpened === null ? new EarlyScreen($('terminal'), consoleKeys) : null;
-  const session = new Session({ name, file, screen: screenOpened ?? early, transcript, say });
+  const session = new Session({ name, file, screen: screenOpened ?? early, transcript, say, refused: sayUnserved });
   current = session;
   session.start(compiled(name));
   if (early !== null) {

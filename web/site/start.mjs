@@ -21,8 +21,9 @@ export function addressed() {
 // one this browser runs (engine.mjs). A failure is not kept: the next ask
 // fetches again.
 const modules = new Map();
-let first = self.firstRun ?? null;
-let spare = first?.worker ?? null;
+const started = self.firstRun ?? null;
+let first = started;
+let spare = started?.worker ?? null;
 delete self.firstRun;
 export function compiled(name) {
   if (!modules.has(name)) {
@@ -37,7 +38,10 @@ const newWorker = () => new Worker('run.js');
 
 // A worker for a run (run.js, built from run.mjs): the one started with the
 // page, the first time, and a new one after that.
+// One that failed before (its script refused) is replaced, so that the run
+// sees the failure.
 export function runWorker() {
+  if (started?.failed) dropSpareWorker();
   const worker = spare ?? newWorker();
   spare = null;
   return worker;
