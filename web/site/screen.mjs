@@ -1,10 +1,9 @@
 // The screen: the terminal (xterm.js, loaded on the first run), as wide as
 // its place on the page allows up to 80 columns, and what a run writes on
 // it. A line longer than the screen wraps, as on a console; the bytes the
-// program wrote are kept elsewhere, unchanged. Its rows are as many as let
-// the terminal and the key row under it be seen at once, up to 25: on the
-// first screen at the start of a run, and in what is left of the window
-// with an on-screen keyboard up (visualViewport). Its font follows the
+// program wrote are kept elsewhere, unchanged. Its rows are as many as fit
+// with the key row in view (fit.mjs), the page scrolled to show both when
+// an on-screen keyboard comes up (visualViewport). Its font follows the
 // browser's font size, and its colours the page's (site.css): the light or
 // dark scheme, or the system's colours where they are forced.
 //
@@ -17,21 +16,18 @@
 // which read the run's transcript (transcript.mjs) instead.
 import { Terminal } from '@xterm/xterm';
 import { adoptStyles, styleCellsByObject } from './xterm-styles.mjs';
+import { MOST_ROWS, keepInView, rowsThatFit } from './fit.mjs';
 
 const MOST_COLUMNS = 80;
 // Fewer columns than a console's where the page is that narrow (a phone
 // zoomed in): every column shown, the lines wrapped sooner.
 const FEWEST_COLUMNS = 4;
-const MOST_ROWS = 25;
-const FEWEST_ROWS = 4;
 // The font, at the browser's usual 16 px a rem.
 const FONT_REM = 15 / 16;
 const SHOWN_AT_MOST = 4 * 1024 * 1024;
 const PIECE = 64 * 1024;
 // The width of xterm's vertical scroll bar (its overview ruler's default).
 const SCROLL_BAR = 14;
-// Room left under the key row, in CSS pixels.
-const MARGIN = 8;
 
 // The terminal's colours, as the page's style gives them for the scheme
 // and the display's settings (site.css, --terminal-*), as rgb() colours.
@@ -95,7 +91,7 @@ export class Screen {
     const viewport = window.visualViewport;
     viewport?.addEventListener('resize', () => {
       this.fit();
-      if (element.contains(document.activeElement)) this.keepInView();
+      if (element.contains(document.activeElement)) keepInView(element);
     });
     viewport?.addEventListener('scroll', () => this.fit());
     window.addEventListener('resize', () => this.fit());
@@ -115,7 +111,7 @@ export class Screen {
   }
 
   // As many columns as the width of the element's place holds, up to 80,
-  // and as many rows as its height (fitRows).
+  // and as many rows as fit (fit.mjs).
   fit() {
     const screen = this.element.querySelector('.xterm-screen');
     if (screen === null) return;
@@ -132,40 +128,11 @@ export class Screen {
     const usable = room - SCROLL_BAR;
     if (!(cell > 0) || !(usable > 0) || !(cellHeight > 0)) return;
     const columns = Math.max(FEWEST_COLUMNS, Math.min(MOST_COLUMNS, Math.floor(usable / cell)));
-    const rows = this.fitRows(cellHeight, sides(['paddingTop', 'paddingBottom', 'borderTopWidth', 'borderBottomWidth']));
+    const rows = rowsThatFit(this.element, cellHeight);
     if (columns !== this.term.cols || rows !== this.term.rows) this.term.resize(columns, rows);
     // The size, for whoever asks (the tests do).
     this.element.dataset.columns = String(columns);
     this.element.dataset.rows = String(rows);
-  }
-
-  // The rows that let the terminal's frame and the key row under it be seen
-  // whole in the visible part of the window, and, where enough of them are
-  // left, on the first screen of the page too.
-  fitRows(cellHeight, frame) {
-    const frameBox = this.element.getBoundingClientRect();
-    const keys = document.getElementById('keys');
-    // From the terminal's frame's end to the key row's, and a little room.
-    const under = (keys === null ? 0 : Math.max(0, keys.getBoundingClientRect().bottom - frameBox.bottom)) + MARGIN;
-    const visible = window.visualViewport?.height ?? window.innerHeight;
-    const whole = Math.floor((visible - frame - under) / cellHeight);
-    const top = frameBox.top + window.scrollY;
-    const first = Math.floor((window.innerHeight - top - frame - under) / cellHeight);
-    const rows = first >= FEWEST_ROWS ? Math.min(first, whole) : whole;
-    return Math.max(FEWEST_ROWS, Math.min(MOST_ROWS, rows));
-  }
-
-  // Scrolls the page, where it must, so that the terminal and the key row
-  // are in the visible part of the window.
-  keepInView() {
-    const viewport = window.visualViewport;
-    const visibleTop = viewport?.offsetTop ?? 0;
-    const visibleBottom = visibleTop + (viewport?.height ?? window.innerHeight);
-    const keys = document.getElementById('keys') ?? this.element;
-    const top = this.element.getBoundingClientRect().top;
-    const bottom = keys.getBoundingClientRect().bottom + MARGIN / 2;
-    if (bottom > visibleBottom) window.scrollBy(0, Math.min(bottom - visibleBottom, top - visibleTop));
-    else if (top < visibleTop) window.scrollBy(0, top - visibleTop);
   }
 
   get columns() {

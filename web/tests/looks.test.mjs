@@ -103,11 +103,28 @@ after(async () => {
   console.log(`screenshots: ${shots}`);
 });
 
+// Where the key row ends in the first frame that shows the early screen
+// (the first run's screen until the terminal is made), as
+// window.__earlyKeysBottom. For evaluateOnNewDocument.
+function watchEarlyScreen() {
+  window.__earlyKeysBottom = null;
+  const observer = new MutationObserver(() => {
+    if (document.querySelector('.early-screen') === null) return;
+    observer.disconnect();
+    requestAnimationFrame(() => {
+      window.__earlyKeysBottom = document.querySelector('#keys').getBoundingClientRect().bottom;
+    });
+  });
+  observer.observe(document, { childList: true, subtree: true });
+}
+
 test('a phone, 390 by 844: the key row on the first screen, and every target 44 by 44', async () => {
-  const page = await open(await browserWith(), 'kopecks', { width: 390, height: 844 });
+  const page = await open(await browserWith(), 'kopecks', { width: 390, height: 844, before: (fresh) => fresh.evaluateOnNewDocument(watchEarlyScreen) });
   await shot(page, 'phone-390x844');
   const seen = await boxes(page);
   assert.ok(seen.keys.bottom <= 844, `the key row ends at ${seen.keys.bottom}`);
+  const early = await page.evaluate(() => window.__earlyKeysBottom);
+  assert.ok(early !== null && early <= 844, `with the early screen the key row ends at ${early}`);
   assert.ok(within(seen.cursor, seen.visible));
   const small = seen.targets.filter((target) => target.width < 43.5 || target.height < 43.5);
   assert.deepEqual(small, [], 'targets smaller than 44 by 44');
