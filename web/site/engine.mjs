@@ -9,11 +9,19 @@
 //
 // A program that reads nothing needs neither, and has no second module: the
 // module as built tells which it is, by its imports.
+import { EMBEDDED, embeddedFile } from './embedded.mjs';
 
 export const jspi = typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
 
-async function compileFrom(url, name, fetched = fetch(url)) {
-  const response = await fetched;
+// The module `file` of the site (programs/...), from the folder `base` (a
+// URL), or from the page itself where it holds the site whole.
+async function compileFrom(file, base, name, fetched = undefined) {
+  if (EMBEDDED) {
+    const bytes = embeddedFile(file);
+    if (bytes === null) throw new Error(`there is no program ${name} here`);
+    return WebAssembly.compile(bytes);
+  }
+  const response = await (fetched ?? fetch(new URL(file, base)));
   if (!response.ok) throw new Error(`there is no program ${name} here (${response.status})`);
   return WebAssembly.compile(await response.arrayBuffer());
 }
@@ -25,7 +33,7 @@ const reads = (module) =>
 // the folder `base` (a URL); `fetched`, if given, is the fetch of the
 // module as built, already under way.
 export async function programModule(name, base, fetched = undefined) {
-  const module = await compileFrom(new URL(`programs/${name}.wasm`, base), name, fetched);
+  const module = await compileFrom(`programs/${name}.wasm`, base, name, fetched);
   if (jspi || !reads(module)) return module;
-  return compileFrom(new URL(`programs/${name}.asyncify.wasm`, base), name);
+  return compileFrom(`programs/${name}.asyncify.wasm`, base, name);
 }

@@ -5,12 +5,16 @@
 // (service-worker.js, written by the build) keeps the site for use with
 // the network gone. It is registered a while after the page has loaded:
 // its first filling of the cache, begun at once, held the first run's
-// start back by half on two cores.
+// start back by half on two cores. The site as one file (embedded.mjs) is
+// kept by being on the disk: browsers give no page opened as a file a
+// service worker.
+import { EMBEDDED } from './embedded.mjs';
+
 const AFTER_LOAD_MS = 2000;
 
 export function keepOffline() {
   document.getElementById('unserved')?.remove();
-  if (!('serviceWorker' in navigator)) return;
+  if (EMBEDDED || !('serviceWorker' in navigator)) return;
   const register = () => {
     navigator.serviceWorker.register(new URL('service-worker.js', import.meta.url)).catch(() => {
       // No worker (a server without it, a private window): the site works

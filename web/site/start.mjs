@@ -1,6 +1,7 @@
 // The start of a run's worker and of its program's module: on a program's
 // address they were started by the page's first script (boot.js), which
 // these take over, and otherwise here.
+import { EMBEDDED, embeddedWorker } from './embedded.mjs';
 import { programModule } from './engine.mjs';
 
 // The names a program of the site may have: the address's name, if it is
@@ -33,7 +34,7 @@ export function compiled(name) {
   return modules.get(name);
 }
 
-const newWorker = () => new Worker(new URL('run.mjs', import.meta.url), { type: 'module' });
+const newWorker = () => (EMBEDDED ? embeddedWorker() : new Worker(new URL('run.mjs', import.meta.url), { type: 'module' }));
 
 // A worker for a run (run.mjs): the one started with the page, the first
 // time, and a new one after that.
