@@ -5,7 +5,10 @@
 // instead, <script type="application/octet-stream" data-file="PATH">, each
 // file's bytes in base64 (a block of that type is never run). The worker's
 // script is one of them, started from a blob: address.
-export const EMBEDDED = document.documentElement.hasAttribute('data-embedded');
+//
+// The worker imports this module too, for a file given as standard input
+// (fileForWorker, readableFile).
+export const EMBEDDED = typeof document !== 'undefined' && document.documentElement.hasAttribute('data-embedded');
 
 function decode(text) {
   if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(text.trim());
@@ -29,4 +32,46 @@ let workerURL = null;
 export function embeddedWorker() {
   workerURL ??= URL.createObjectURL(new Blob([embeddedFile('run.js')], { type: 'text/javascript' }));
   return new Worker(workerURL);
+}
+
+// A file chosen as standard input, as the run's worker gets it: {file,
+// transfer}, what to post and what to transfer with it. A worker of a page
+// opened as a file cannot read a File that the page hands it in every
+// engine (WebKit: "NotReadableError: The I/O read operation failed."), so
+// there the page reads the slices that the worker asks for, over a channel
+// of their own, and the worker gets the file's name, size and that channel.
+export function fileForWorker(file) {
+  if (!EMBEDDED || file === null) return { file, transfer: [] };
+  const { port1, port2 } = new MessageChannel();
+  port1.onmessage = async ({ data: { id, from, to } }) => {
+    try {
+      const buffer = await file.slice(from, to).arrayBuffer();
+      port1.postMessage({ id, buffer }, [buffer]);
+    } catch (error) {
+      port1.postMessage({ id, error: String(error?.message ?? error) });
+    }
+  };
+  return { file: { name: file.name, size: file.size, port: port2 }, transfer: [port2] };
+}
+
+// ... and in the worker, what it reads: the File itself, or for a file read
+// by the page, an object with the File's size and slice(from, to), whose
+// arrayBuffer() asks the page for those bytes.
+export function readableFile(file) {
+  if (!file?.port) return file;
+  const waiting = new Map();
+  let asked = 0;
+  file.port.onmessage = ({ data: { id, buffer, error } }) => {
+    const { resolve, reject } = waiting.get(id);
+    waiting.delete(id);
+    if (error === undefined) resolve(buffer);
+    else reject(new Error(error));
+  };
+  const arrayBuffer = (from, to) =>
+    new Promise((resolve, reject) => {
+      asked += 1;
+      waiting.set(asked, { resolve, reject });
+      file.port.postMessage({ id: asked, from, to });
+    });
+  return { name: file.name, size: file.size, slice: (from, to) => ({ arrayBuffer: () => arrayBuffer(from, to) }) };
 }

@@ -12,7 +12,9 @@
 //   {start: {module, name, file, slice}}
 //                                  a compiled WebAssembly.Module, the
 //                                  program's name (its argv[0]), a File for
-//                                  standard input or null for the console,
+//                                  standard input (or one that the page
+//                                  reads: embedded.mjs) or null for the
+//                                  console,
 //                                  and, if given, the size of the file's
 //                                  slices (the tests make it small)
 //   {line: Uint8Array}             console input handed over
@@ -26,6 +28,7 @@ import WASI, { WASIProcExit } from './vendor/browser_wasi_shim/wasi.js';
 import { Fd } from './vendor/browser_wasi_shim/fd.js';
 import * as wasi from './vendor/browser_wasi_shim/wasi_defs.js';
 import { isAsyncified, runAsyncified } from './asyncify.mjs';
+import { readableFile } from './embedded.mjs';
 // What wasi.js imports, imported here too, so that the worker fetches it
 // beside wasi.js rather than after it: one round trip fewer before a run.
 import './vendor/browser_wasi_shim/debug.js';
@@ -301,7 +304,7 @@ async function start(module, shim) {
 }
 
 async function run({ module, name, file, slice }) {
-  input = file ? new FileInput(file, slice) : new ConsoleInput();
+  input = file ? new FileInput(readableFile(file), slice) : new ConsoleInput();
   const shim = new WASI([name], [], [input, new TerminalOutput('out'), new TerminalOutput('err')]);
   let status;
   try {
