@@ -1,7 +1,8 @@
 // The page opened where its scripts cannot run: as a file (file://), with
 // scripts switched off, and from a server that sends the .mjs files as
 // text/plain. Each time the page lists the programs and says, in plain
-// words, why nothing runs and the command that serves the site; served
+// words, why nothing runs and the command that serves the site (and, as a
+// file, the file beside it that runs so: console-exercises.html); served
 // properly, that word never shows. And the command itself, run in the
 // site's folder, serves a page that runs the programs.
 //
@@ -89,7 +90,13 @@ test('opened as a file, the page lists the programs and says to serve the folder
   const page = await browser.newPage();
   try {
     await page.goto(`file://${path.resolve(SITE)}/index.html#kopecks`);
-    assertTold(await wordShown(page), /opened as a file/);
+    const now = await wordShown(page);
+    assertTold(now, /opened as a file/);
+    // ... and points at the site in one file, beside it, which runs so.
+    assert.match(now.word, /open console-exercises\.html instead/);
+    const single = await page.evaluate(() => document.querySelector('#unserved a')?.href);
+    assert.equal(single, `file://${path.resolve(SITE)}/console-exercises.html`);
+    assert.ok(fs.existsSync(path.join(SITE, 'console-exercises.html')));
   } finally {
     await page.close();
   }
