@@ -39,6 +39,11 @@ const UNSERVED = `<div>
 this page and open it again.</p>
 </div>`;
 
+// Whose software the file carries, for a file that travels alone.
+const CARRIES = `<!-- Console exercises, the site in one file. It carries xterm.js (MIT) and browser_wasi_shim
+(MIT or Apache-2.0), and its programs link wasi-libc and LLVM's libc++, libc++abi and compiler-rt:
+their licences are in NOTICES.txt and notices/, beside it in the site. -->`;
+
 export const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
 
 // The text of an inline element must not end it early, nor be read other
@@ -92,6 +97,8 @@ export function singleFile(site, scripts) {
   if (/<script\b/.test(page)) {
     throw new Error('index.html has a script of its own, which the single file does not take');
   }
+  if (!/^<!doctype html>\n/i.test(page)) throw new Error('index.html does not start with <!doctype html>');
+  page = page.replace(/^<!doctype html>\n/i, (doctype) => `${doctype}${CARRIES}\n`);
   page = page.replace(/<html\b/, '<html data-embedded');
   const unserved = element(page, 'unserved');
   if (unserved === null) throw new Error('index.html has no #unserved');

@@ -58,7 +58,7 @@ test('the tool refuses a script that would end its element in the page', (t) => 
   fs.mkdirSync(path.join(site, 'programs'));
   fs.writeFileSync(
     path.join(site, 'index.html'),
-    '<html><head><meta http-equiv="Content-Security-Policy" content="x"></head><body><header></header><div id="unserved"><div></div></div></body></html>',
+    '<!doctype html>\n<html><head><meta http-equiv="Content-Security-Policy" content="x"></head><body><header></header><div id="unserved"><div></div></div></body></html>',
   );
   fs.writeFileSync(path.join(site, 'run.js'), 'postMessage(1);');
   for (const [script, refused] of [
