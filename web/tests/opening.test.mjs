@@ -2,7 +2,8 @@
 // scripts switched off, and from a server that sends the .mjs files as
 // text/plain. Each time the page lists the programs and says, in plain
 // words, why nothing runs and the command that serves the site (and, as a
-// file, the file beside it that runs so: console-exercises.html); served
+// file, the file beside it that runs so: console-exercises.html, which
+// with scripts switched off says only that); served
 // properly, that word never shows. And the command itself, run in the
 // site's folder, serves a page that runs the programs.
 //
@@ -114,6 +115,20 @@ test('with scripts switched off, the page lists the programs and says so at once
   } finally {
     await page.close();
     site.close();
+  }
+});
+
+test('the site in one file, with scripts switched off, says so and not to serve it', { skip: SKIP }, async () => {
+  const page = await browser.newPage();
+  try {
+    await page.setJavaScriptEnabled(false);
+    await page.goto(`file://${path.resolve(SITE)}/console-exercises.html#kopecks`);
+    const now = await shown(page);
+    assert.deepEqual(now.links, programs());
+    assert.match(now.word ?? '', /Scripts are switched off.*switch scripts on for this page/);
+    assert.ok(!now.word.includes(COMMAND), now.word);
+  } finally {
+    await page.close();
   }
 });
 
