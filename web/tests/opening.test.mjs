@@ -2,9 +2,9 @@
 // scripts switched off, and from a server that sends the .mjs files as
 // text/plain. Each time the page lists the programs and says, in plain
 // words, why nothing runs and the command that serves the site (and, as a
-// file, the file beside it that runs so: console-exercises.html, which
-// with scripts switched off says only that); served
-// properly, that word never shows. And the command itself, run in the
+// file, the file beside it that runs so, console-exercises.html, which
+// with scripts switched off says only that); served properly, that word
+// never shows. And the command itself, run in the
 // site's folder, serves a page that runs the programs.
 //
 // The three openings are tested in chromium only, by nature: it is the
