@@ -6,10 +6,12 @@
 //   them;
 // - the page's script (page.js, a classic script) inline at the end of the
 //   body;
-// - the worker's script (run.js, classic) and every module of programs/,
-//   and terminal.js if the scripts come with one, as blocks of base64 that
-//   are never run, <script type="application/octet-stream" data-file=PATH>,
-//   which the page decodes when it needs a file (site/embedded.mjs);
+// - the worker's script (run.js, classic), and terminal.js if the scripts
+//   come with one, as blocks of text, and every module of programs/ as
+//   blocks of base64, which are never run: <script type="text/plain"
+//   data-file=PATH> and <script type="application/octet-stream"
+//   data-file=PATH>, which the page takes when it needs a file
+//   (site/embedded.mjs);
 //
 // under a Content-Security-Policy of its own that allows exactly that: the
 // hashes of its inline scripts and style sheets, 'wasm-unsafe-eval' for the
@@ -79,6 +81,7 @@ function files(folder, under = '') {
 }
 
 const block = (file, bytes) => `<script type="application/octet-stream" data-file="${file}">${bytes.toString('base64')}</script>\n`;
+const textBlock = (file, text) => `<script type="text/plain" data-file="${file}">${text}</script>\n`;
 
 export function singleFile(site, scripts) {
   let page = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
@@ -115,8 +118,8 @@ export function singleFile(site, scripts) {
   const worker = script('run.js');
   if (main === null || worker === null) throw new Error(`${scripts} has no page.js or no run.js`);
   const terminal = script('terminal.js');
-  let blocks = block('run.js', Buffer.from(worker, 'utf8'));
-  if (terminal !== null) blocks += block('terminal.js', Buffer.from(terminal, 'utf8'));
+  let blocks = textBlock('run.js', worker);
+  if (terminal !== null) blocks += textBlock('terminal.js', terminal);
   for (const file of files(site, 'programs').sort()) blocks += block(file, fs.readFileSync(path.join(site, file)));
   if (!page.includes('</body>')) throw new Error('index.html has no </body>');
   page = page.replace('</body>', () => `${blocks}<script>${main}</script>\n</body>`);

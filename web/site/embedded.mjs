@@ -2,9 +2,10 @@
 // the site, web/build-tools/single-file.mjs): a page that runs opened from
 // a disk, without a server. Its <html> element is marked data-embedded, and
 // the files that the served page fetches are blocks of the document
-// instead, <script type="application/octet-stream" data-file="PATH">, each
-// file's bytes in base64 (a block of that type is never run). The worker's
-// script is one of them, started from a blob: address.
+// instead, which are never run: <script type="application/octet-stream"
+// data-file="PATH">, a module's bytes in base64, and <script
+// type="text/plain" data-file="PATH">, a script's text. The worker's script
+// is one of them, started from a blob: address.
 //
 // The worker imports this module too, for a file given as standard input
 // (fileForWorker, readableFile).
@@ -18,19 +19,31 @@ function decode(text) {
   return bytes;
 }
 
-// The bytes of the site's file `path` (as the served site names it), or
-// null if the page holds no such file.
-export function embeddedFile(path) {
-  for (const block of document.querySelectorAll('script[data-file]')) {
-    if (block.dataset.file === path) return decode(block.textContent);
+function block(path) {
+  for (const found of document.querySelectorAll('script[data-file]')) {
+    if (found.dataset.file === path) return found;
   }
   return null;
+}
+
+// The bytes of the site's module `path` (as the served site names it), or
+// null if the page holds no such file.
+export function embeddedFile(path) {
+  const found = block(path);
+  return found === null ? null : decode(found.textContent);
+}
+
+// The text of the site's script `path` (run.js).
+function embeddedText(path) {
+  const found = block(path);
+  if (found === null) throw new Error(`the page holds no ${path}`);
+  return found.textContent;
 }
 
 // The address of the worker's script, made once a page.
 let workerURL = null;
 export function embeddedWorker() {
-  workerURL ??= URL.createObjectURL(new Blob([embeddedFile('run.js')], { type: 'text/javascript' }));
+  workerURL ??= URL.createObjectURL(new Blob([embeddedText('run.js')], { type: 'text/javascript' }));
   return new Worker(workerURL);
 }
 

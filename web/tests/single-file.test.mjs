@@ -20,8 +20,14 @@ const directives = (text) => {
   return Object.fromEntries(policy.split(';').map((part) => part.trim().split(/\s+/)).map(([name, ...values]) => [name, values]));
 };
 
+// The file's blocks, by path: the bytes of each.
 const blocks = (text) =>
-  new Map(Array.from(text.matchAll(/<script type="application\/octet-stream" data-file="([^"]+)">([^<]*)<\/script>/g), ([, file, data]) => [file, Buffer.from(data, 'base64')]));
+  new Map(
+    Array.from(text.matchAll(/<script type="(application\/octet-stream|text\/plain)" data-file="([^"]+)">([\s\S]*?)<\/script>/g), ([, type, file, data]) => [
+      file,
+      type === 'text/plain' ? Buffer.from(data, 'utf8') : Buffer.from(data, 'base64'),
+    ]),
+  );
 
 test('the policy allows its inline scripts and styles by hash, blob: workers only, nothing else', () => {
   const text = page();
@@ -37,7 +43,8 @@ test('the policy allows its inline scripts and styles by hash, blob: workers onl
   assert.deepEqual(policy['default-src'], ["'none'"]);
   assert.deepEqual(policy['worker-src'], ['blob:']);
   // Every script is inline or a block that is never run; nothing is linked.
-  assert.deepEqual(Array.from(text.matchAll(/<script\b([^>]*)>/g), ([, attributes]) => attributes).filter((a) => a !== '' && !/^ type="application\/octet-stream" data-file="[^"]+"$/.test(a)), []);
+  const kinds = Array.from(text.matchAll(/<script\b([^>]*)>/g), ([, attributes]) => attributes);
+  assert.deepEqual(kinds.filter((a) => a !== '' && !/^ type="(application\/octet-stream|text\/plain)" data-file="[^"]+"$/.test(a)), []);
   assert.deepEqual(Array.from(text.matchAll(/\s(?:src|href)="([^"#][^"]*)"/g), ([, url]) => url), []);
 });
 
