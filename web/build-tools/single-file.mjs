@@ -6,22 +6,22 @@
 //   them;
 // - the page's script (page.js, a classic script) inline at the end of the
 //   body;
-// - the worker's script (run.js, classic), and terminal.js if the scripts
-//   come with one, as blocks of text, and every module of programs/ as
-//   blocks of base64, which are never run: <script type="text/plain"
-//   data-file=PATH> and <script type="application/octet-stream"
-//   data-file=PATH>, which the page takes when it needs a file
-//   (site/embedded.mjs);
+// - the worker's script (run.js) and the terminal's (terminal.js, which the
+//   page runs once its first caption is shown) as blocks of text, and every
+//   module of programs/ as blocks of base64, which are never run:
+//   <script type="text/plain" data-file=PATH> and
+//   <script type="application/octet-stream" data-file=PATH>, which the page
+//   takes when it needs a file (site/embedded.mjs);
 //
 // under a Content-Security-Policy of its own that allows exactly that: the
 // hashes of its inline scripts and style sheets, 'wasm-unsafe-eval' for the
 // programs, blob: for the worker, nothing else.
 //
-//   node single-file.mjs SITE SCRIPTS OUT
+//   node single-file.mjs SITE OUT
 //
-// SITE is the site as built (index.html, its style sheets, programs/), and
-// SCRIPTS the folder of the classic scripts (page.js, run.js, and
-// terminal.js if there is one); OUT is written only when it changes.
+// SITE is the site as built (index.html, its style sheets, its classic
+// scripts page.js, terminal.js and run.js, programs/); OUT is written only
+// when it changes.
 import fs from 'node:fs';
 import path from 'node:path';
 import { createHash } from 'node:crypto';
@@ -42,9 +42,10 @@ this page and open it again.</p>
 </div>`;
 
 // Whose software the file carries, for a file that travels alone.
-const CARRIES = `<!-- Console exercises, the site in one file. It carries xterm.js (MIT) and browser_wasi_shim
-(MIT or Apache-2.0), and its programs link wasi-libc and LLVM's libc++, libc++abi and compiler-rt:
-their licences are in NOTICES.txt and notices/, beside it in the site. -->`;
+const CARRIES = `<!-- Console exercises, the site in one file. It carries xterm.js (MIT), browser_wasi_shim
+(MIT or Apache-2.0) and a few lines of esbuild's (MIT), and its programs link wasi-libc and LLVM's
+libc++, libc++abi and compiler-rt: their licences are in NOTICES.txt, notices/ and vendor/, beside
+it in the site. -->`;
 
 export const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
 
@@ -83,7 +84,7 @@ function files(folder, under = '') {
 const block = (file, bytes) => `<script type="application/octet-stream" data-file="${file}">${bytes.toString('base64')}</script>\n`;
 const textBlock = (file, text) => `<script type="text/plain" data-file="${file}">${text}</script>\n`;
 
-export function singleFile(site, scripts) {
+export function singleFile(site) {
   let page = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
   const styles = [];
   // The page's links: its style sheets come in; the files a served page
@@ -111,22 +112,19 @@ export function singleFile(site, scripts) {
   page = page.replace('</header>', () => `${AS_A_FILE}\n</header>`);
 
   const script = (name) => {
-    const file = path.join(scripts, name);
+    const file = path.join(site, name);
     return fs.existsSync(file) ? inline('script', fs.readFileSync(file, 'utf8'), name) : null;
   };
-  const main = script('page.js');
-  const worker = script('run.js');
-  if (main === null || worker === null) throw new Error(`${scripts} has no page.js or no run.js`);
-  const terminal = script('terminal.js');
-  let blocks = textBlock('run.js', worker);
-  if (terminal !== null) blocks += textBlock('terminal.js', terminal);
+  const [main, terminal, worker] = ['page.js', 'terminal.js', 'run.js'].map(script);
+  if (main === null || terminal === null || worker === null) throw new Error(`${site} has no page.js, terminal.js or run.js`);
+  let blocks = textBlock('run.js', worker) + textBlock('terminal.js', terminal);
   for (const file of files(site, 'programs').sort()) blocks += block(file, fs.readFileSync(path.join(site, file)));
   if (!page.includes('</body>')) throw new Error('index.html has no </body>');
   page = page.replace('</body>', () => `${blocks}<script>${main}</script>\n</body>`);
 
   // The scripts that run: the page's, and the terminal's when the page puts
   // it in.
-  const ran = [main, ...(terminal === null ? [] : [terminal])];
+  const ran = [main, terminal];
   const policy = [
     "default-src 'none'",
     `script-src ${ran.map(hash).join(' ')} 'wasm-unsafe-eval'`,
@@ -142,12 +140,12 @@ export function singleFile(site, scripts) {
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === new URL(import.meta.url).pathname) {
-  const [site, scripts, out] = process.argv.slice(2);
-  if (!site || !scripts || !out) {
-    console.error('usage: single-file.mjs SITE SCRIPTS OUT');
+  const [site, out] = process.argv.slice(2);
+  if (!site || !out) {
+    console.error('usage: single-file.mjs SITE OUT');
     process.exit(2);
   }
-  const text = singleFile(site, scripts);
+  const text = singleFile(site);
   if (!fs.existsSync(out) || fs.readFileSync(out, 'utf8') !== text) fs.writeFileSync(out, text);
   console.log(`${path.basename(out)}: ${Buffer.byteLength(text).toLocaleString('en')} bytes`);
 }

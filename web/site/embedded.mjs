@@ -33,11 +33,20 @@ export function embeddedFile(path) {
   return found === null ? null : decode(found.textContent);
 }
 
-// The text of the site's script `path` (run.js).
+// The text of the site's script `path`.
 function embeddedText(path) {
   const found = block(path);
   if (found === null) throw new Error(`the page holds no ${path}`);
   return found.textContent;
+}
+
+// Runs the site's classic script `path` (terminal.js) from its block, as an
+// inline script, which the page's policy allows by its hash.
+export function runEmbeddedScript(path) {
+  const script = document.createElement('script');
+  script.textContent = embeddedText(path);
+  document.head.append(script);
+  script.remove();
 }
 
 // The address of the worker's script, made once a page.

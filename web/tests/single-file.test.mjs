@@ -1,9 +1,9 @@
 // The site as one file as built (WEB_SITE/console-exercises.html): its
 // policy allows its own inline scripts and style sheets by their hashes and
 // nothing inline besides, never 'unsafe-inline'; it names no file to load;
-// and it holds the worker's script and every module of programs/, byte for
-// byte. And the build's tool refuses a script that would end its element
-// early.
+// and it holds the worker's and the terminal's scripts and every module of
+// programs/, byte for byte. And the build's tool refuses a script that
+// would end its element early.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -34,8 +34,8 @@ test('the policy allows its inline scripts and styles by hash, blob: workers onl
   const policy = directives(text);
   assert.ok(!text.includes('unsafe-inline'));
   const scripts = Array.from(text.matchAll(/<script>([\s\S]*?)<\/script>/g), ([, body]) => hash(body));
-  const terminal = blocks(text).get('terminal.js');
-  if (terminal) scripts.push(hash(terminal.toString('utf8')));
+  // ... and the terminal's, which the page runs from its block.
+  scripts.push(hash(blocks(text).get('terminal.js').toString('utf8')));
   const styles = Array.from(text.matchAll(/<style>([\s\S]*?)<\/style>/g), ([, body]) => hash(body));
   assert.ok(scripts.length > 0 && styles.length >= 3);
   assert.deepEqual(policy['script-src'].sort(), [...scripts, "'wasm-unsafe-eval'"].sort());
@@ -48,9 +48,9 @@ test('the policy allows its inline scripts and styles by hash, blob: workers onl
   assert.deepEqual(Array.from(text.matchAll(/\s(?:src|href)="([^"#][^"]*)"/g), ([, url]) => url), []);
 });
 
-test('it holds the worker and every module of the site, byte for byte', () => {
+test('it holds the worker, the terminal and every module of the site, byte for byte', () => {
   const held = blocks(page());
-  assert.ok(held.get('run.js')?.length > 0, 'no run.js');
+  for (const script of ['run.js', 'terminal.js']) assert.ok(held.get(script)?.equals(fs.readFileSync(path.join(SITE, script))), script);
   const programs = fs.readdirSync(path.join(SITE, 'programs')).sort();
   assert.ok(programs.length > 0);
   for (const file of programs) {
@@ -68,6 +68,7 @@ test('the tool refuses a script that would end its element in the page', (t) => 
     '<!doctype html>\n<html><head><meta http-equiv="Content-Security-Policy" content="x"></head><body><header></header><div id="unserved"><div></div></div></body></html>',
   );
   fs.writeFileSync(path.join(site, 'run.js'), 'postMessage(1);');
+  fs.writeFileSync(path.join(site, 'terminal.js'), 'self.consoleTerminal = {};');
   for (const [script, refused] of [
     ['document.title = "a";', false],
     ['document.write("</script>");', true],
@@ -75,7 +76,7 @@ test('the tool refuses a script that would end its element in the page', (t) => 
     ['x = "<!--";', true],
   ]) {
     fs.writeFileSync(path.join(site, 'page.js'), script);
-    if (refused) assert.throws(() => singleFile(site, site), /would end it/, script);
-    else assert.match(singleFile(site, site), /<script>document\.title = "a";<\/script>/);
+    if (refused) assert.throws(() => singleFile(site), /would end it/, script);
+    else assert.match(singleFile(site), /<script>document\.title = "a";<\/script>/);
   }
 });

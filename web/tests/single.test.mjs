@@ -17,8 +17,11 @@ import {
   startBrowser, stopBrowser, SINGLE_FILE,
 } from './driver.mjs';
 
-before(startBrowser);
-after(stopBrowser);
+// Each test and hook has a hang guard, far beyond its time on a loaded
+// machine: a page that stops answering fails the test that it stopped.
+const GUARD = { timeout: 180_000 };
+before(startBrowser, GUARD);
+after(stopBrowser, GUARD);
 
 // The program's page of the single file, and its caption on the screen.
 // WebKit's driver gives a page opened as a file none of the tests' first
@@ -35,7 +38,7 @@ async function openSingle(name, options = {}) {
 const engines = BROWSER === 'chromium' ? [{ withoutJspi: false }, { withoutJspi: true }] : [{}];
 for (const options of engines) {
   const engine = options.withoutJspi ? ', without JSPI' : '';
-  test(`kopecks typed${engine}: the screen, the bytes and the status of this machine's build`, async () => {
+  test(`kopecks typed${engine}: the screen, the bytes and the status of this machine's build`, GUARD, async () => {
     const answers = [['Vvedite N: ', '12345']];
     await openSingle('kopecks', options);
     assert.equal(await page.evaluate(() => typeof WebAssembly.Suspending === 'function'), BROWSER !== 'webkit' && !options.withoutJspi);
@@ -49,7 +52,7 @@ for (const options of engines) {
 
 // The file read in slices of 5 bytes: the page answers many asks of the
 // worker's, in their order.
-test('pointedit: "Answers from a file" gives the bytes and status of a pipe', async () => {
+test('pointedit: "Answers from a file" gives the bytes and status of a pipe', GUARD, async () => {
   const answers = 'a,b,c.3,3\r\nignored\n';
   const file = path.join(scratch, 'single-answers.txt');
   fs.writeFileSync(file, answers);
@@ -68,7 +71,7 @@ test('pointedit: "Answers from a file" gives the bytes and status of a pipe', as
   assert.equal(shown.at(-1), `exit status ${reference.status}`);
 });
 
-test('matrixabc: the screen shows the bytes it writes, laid out as this machine\'s build lays them out', async () => {
+test('matrixabc: the screen shows the bytes it writes, laid out as this machine\'s build lays them out', GUARD, async () => {
   await openSingle('matrixabc');
   const shown = await waitForEnd();
   const out = await saved();
@@ -76,7 +79,7 @@ test('matrixabc: the screen shows the bytes it writes, laid out as this machine\
   assert.equal(maskNumbers(out.toString('latin1')), maskNumbers(native('matrixabc', '').out.toString('latin1')));
 });
 
-test('every program of the list starts from its link and shows its caption', async () => {
+test('every program of the list starts from its link and shows its caption', GUARD, async () => {
   await openSingle(PROGRAMS[0]);
   for (const name of PROGRAMS) {
     await page.click(`#programs a[href="#${name}"]`);
@@ -84,7 +87,7 @@ test('every program of the list starts from its link and shows its caption', asy
   }
 });
 
-test('the page says why it is not kept as an app, breaks no rule of its policy, and loads nothing', async () => {
+test('the page says why it is not kept as an app, breaks no rule of its policy, and loads nothing', GUARD, async () => {
   await openSingle('kopecks');
   const words = await page.evaluate(() => ({
     note: document.getElementById('as-a-file')?.textContent.replace(/\s+/g, ' '),
