@@ -33,6 +33,13 @@ export function embeddedFile(path) {
   return found === null ? null : decode(found.textContent);
 }
 
+// What a fetch of the site's file at `url` would give (engine.mjs takes it
+// in place of fetch): a promise of a Response of its bytes, or a 404.
+export function embeddedFetch(url) {
+  const bytes = embeddedFile(new URL(url, document.baseURI).href.slice(new URL('.', document.baseURI).href.length));
+  return Promise.resolve(bytes === null ? new Response(null, { status: 404 }) : new Response(bytes));
+}
+
 // The text of the site's script `path`.
 function embeddedText(path) {
   const found = block(path);

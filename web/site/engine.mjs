@@ -9,19 +9,11 @@
 //
 // A program that reads nothing needs neither, and has no second module: the
 // module as built tells which it is, by its imports.
-import { EMBEDDED, embeddedFile } from './embedded.mjs';
 
 export const jspi = typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
 
-// The module `file` of the site (programs/...), from the folder `base` (a
-// URL), or from the page itself where it holds the site whole.
-async function compileFrom(file, base, name, fetched = undefined) {
-  if (EMBEDDED) {
-    const bytes = embeddedFile(file);
-    if (bytes === null) throw new Error(`there is no program ${name} here`);
-    return WebAssembly.compile(bytes);
-  }
-  const response = await (fetched ?? fetch(new URL(file, base)));
+async function compileFrom(name, fetched) {
+  const response = await fetched;
   if (!response.ok) throw new Error(`there is no program ${name} here (${response.status})`);
   return WebAssembly.compile(await response.arrayBuffer());
 }
@@ -31,9 +23,10 @@ const reads = (module) =>
 
 // The compiled module that this browser runs of the program `name`, from
 // the folder `base` (a URL); `fetched`, if given, is the fetch of the
-// module as built, already under way.
-export async function programModule(name, base, fetched = undefined) {
-  const module = await compileFrom(`programs/${name}.wasm`, base, name, fetched);
+// module as built, already under way; `load(url)`, if given, what stands
+// for fetch (a promise of a Response).
+export async function programModule(name, base, fetched = undefined, load = fetch) {
+  const module = await compileFrom(name, fetched ?? load(new URL(`programs/${name}.wasm`, base)));
   if (jspi || !reads(module)) return module;
-  return compileFrom(`programs/${name}.asyncify.wasm`, base, name);
+  return compileFrom(name, load(new URL(`programs/${name}.asyncify.wasm`, base)));
 }

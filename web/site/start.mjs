@@ -1,7 +1,7 @@
 // The start of a run's worker and of its program's module: on a program's
 // address they were started by the page's first script (boot.mjs), which
 // these take over, and otherwise here.
-import { EMBEDDED, embeddedWorker } from './embedded.mjs';
+import { EMBEDDED, embeddedFetch, embeddedWorker } from './embedded.mjs';
 import { programModule } from './engine.mjs';
 
 // The names a program of the site may have: the address's name, if it is
@@ -28,7 +28,8 @@ let spare = started?.worker ?? null;
 delete self.firstRun;
 export function compiled(name) {
   if (!modules.has(name)) {
-    modules.set(name, programModule(name, document.baseURI, name === first?.name ? first.response : undefined));
+    const fetched = name === first?.name ? first.response : undefined;
+    modules.set(name, programModule(name, document.baseURI, fetched, EMBEDDED ? embeddedFetch : fetch));
     first = null;
     modules.get(name).catch(() => modules.delete(name));
   }
