@@ -6,6 +6,32 @@
 // script imports nothing: the address is read here as start.mjs reads it
 // (addressed(), PROGRAM_NAME).
 'use strict';
+// The page's word for scripts that have not started (index.html's
+// #unserved, offline.css) shows only when that is sure: a script of the
+// page's has failed to load (a module refused as a file, or sent with a
+// wrong type), or the page has loaded, every script of it run, and the
+// modules have not taken the word away; or, should the page never finish
+// loading, after a long while. Until then the page says that it is loading,
+// however slow the link.
+(() => {
+  const root = document.documentElement;
+  root.classList.add('scripts');
+  const unserved = () => {
+    const word = document.getElementById('unserved');
+    if (word === null) return;
+    word.hidden = false;
+    root.classList.add('unserved');
+  };
+  document.addEventListener(
+    'error',
+    (event) => {
+      if (event.target instanceof HTMLScriptElement) unserved();
+    },
+    true,
+  );
+  window.addEventListener('load', unserved, { once: true });
+  setTimeout(unserved, 120_000);
+})();
 (() => {
   let name = location.hash.slice(1);
   try {

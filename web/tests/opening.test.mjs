@@ -3,7 +3,9 @@
 // text/plain. Each time the page lists the programs and says, in plain
 // words, why nothing runs and the command that serves the site; served
 // properly, that word never shows. And the command itself, run in the
-// site's folder, serves a page that runs the programs.
+// site's folder, serves a page that runs the programs. On a slow link
+// (chromium's throttling) the page says that it is loading, and gives that
+// word only once a script has failed.
 //
 // The three openings are tested in chromium only, by nature: it is the
 // engine that refuses module scripts from file:// (Firefox runs them),
@@ -149,6 +151,61 @@ test('served, the page never shows that word, not even before its scripts run', 
     assert.deepEqual(await shown(page), { links: programs(), word: null, terminal: false });
   } finally {
     await page.close();
+    site.close();
+  }
+});
+
+// A slow link, in chromium (its DevTools protocol throttles the network):
+// a second and a half's round trip, and some 50 KB a second.
+const SLOW_LINK = { offline: false, latency: 1500, downloadThroughput: 50 * 1024, uploadThroughput: 20 * 1024 };
+const SLOW_SKIP = BROWSER !== 'chromium' && "chromium only: the network throttled through its DevTools protocol";
+
+// A page opened on the slow link, watched from its first moment: whether
+// the word for scripts that have not started, and the word that the page
+// is loading, were ever on the screen.
+async function openSlowly(url) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.__seen = { warned: false, loading: false };
+    const visible = (element) => element !== null && getComputedStyle(element).visibility === 'visible' && element.getBoundingClientRect().height > 0;
+    setInterval(() => {
+      if (visible(document.getElementById('unserved'))) window.__seen.warned = true;
+      if (visible(document.getElementById('loading'))) window.__seen.loading = true;
+    }, 20);
+  });
+  const session = await page.createCDPSession();
+  await session.send('Network.enable');
+  await session.send('Network.emulateNetworkConditions', SLOW_LINK);
+  await page.goto(url, { waitUntil: 'domcontentloaded', timeout: 60_000 });
+  return page;
+}
+
+test('on a slow link the page says that it is loading, and never that its scripts have not started', { skip: SLOW_SKIP }, async () => {
+  const site = await serve(SITE);
+  let page;
+  try {
+    page = await openSlowly(`${site.origin}/index.html`);
+    await until('the scripts started', page, () => document.getElementById('unserved') === null, 60_000);
+    // Past the moment a slow page's load ends.
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    assert.deepEqual(await page.evaluate(() => window.__seen), { warned: false, loading: true });
+    assert.deepEqual(await shown(page), { links: programs(), word: null, terminal: false });
+  } finally {
+    await page?.close();
+    site.close();
+  }
+});
+
+test('on a slow link, with its modules sent as text/plain, the page says so once the script has failed', { skip: SLOW_SKIP }, async () => {
+  const site = await serve(SITE, {}, { types: { '.mjs': 'text/plain' } });
+  let page;
+  try {
+    page = await openSlowly(`${site.origin}/index.html#kopecks`);
+    await until('the word', page, () => document.documentElement.classList.contains('unserved'), 60_000);
+    assertTold(await shown(page), /with a wrong type/);
+    assert.equal(await page.evaluate(() => window.__seen.loading), true);
+  } finally {
+    await page?.close();
     site.close();
   }
 });
