@@ -7,12 +7,13 @@
 // (chromium's throttling) the page says that it is loading, and gives that
 // word only once a script has failed.
 //
-// The three openings are tested in chromium only, by nature: it is the
-// engine that refuses module scripts from file:// (Firefox runs them),
-// scripts are switched off through its DevTools protocol (puppeteer's
-// setJavaScriptEnabled), and the refusal of a wrong type is one rule of
-// every engine's. The page served, and the command, are tested in every
-// engine.
+// A file:// page is tested in every engine: chromium and WebKit refuse
+// its module scripts, Firefox runs them. The other two openings are tested
+// in chromium only, by nature: scripts are switched off through its
+// DevTools protocol (puppeteer's setJavaScriptEnabled), and the refusal of
+// a wrong type is one rule of every engine's. The page served, also under
+// a name other than localhost (no secure context), and the command, are
+// tested in every engine.
 //
 // Environment: WEB_BROWSER, WEB_BROWSER_PATH, WEB_SITE (the built site).
 import { test, before, after } from 'node:test';
@@ -87,13 +88,57 @@ function assertTold(now, why) {
   assert.equal(now.terminal, false);
 }
 
-test('opened as a file, the page lists the programs and says to serve the folder', { skip: SKIP }, async () => {
+// The terminal's rows, as one text.
+const rows = () => document.querySelector('.xterm-rows')?.textContent.replace(/\u00a0/g, ' ') ?? '';
+
+// kopecks, given one answer, to its end.
+async function answersKopecks(page) {
+  await until("kopecks's caption", page, `(${rows})().includes('Vvedite N:')`);
+  await page.keyboard.type('12345');
+  await page.keyboard.press('Enter');
+  await until('the end of the run', page, `(${rows})().includes('Summa ravna 123 rub. 45 kop.') && (${rows})().includes('exit status 0')`);
+}
+
+// Firefox runs module scripts from file://; chromium and WebKit refuse them.
+if (BROWSER === 'firefox') {
+  test('opened as a file, the page runs the programs', async () => {
+    const page = await browser.newPage();
+    try {
+      await page.goto(`file://${path.resolve(SITE)}/index.html#kopecks`);
+      await answersKopecks(page);
+      assert.equal((await shown(page)).word, null);
+    } finally {
+      await page.close();
+    }
+  });
+} else {
+  test('opened as a file, the page lists the programs and says to serve the folder', async () => {
+    const page = await browser.newPage();
+    try {
+      await page.goto(`file://${path.resolve(SITE)}/index.html#kopecks`);
+      assertTold(await wordShown(page), /opened as a file/);
+    } finally {
+      await page.close();
+    }
+  });
+}
+
+// Served under a name of its own (from another machine, as the site is
+// reached on a school's network), the page is no secure context: no
+// service worker keeps it, and the programs run all the same.
+test('served under another name than localhost, the page runs the programs, with no service worker', async () => {
+  const site = await serve(SITE);
+  const { port } = new URL(site.origin);
+  proxy.forward(`classroom.test:${port}`, Number(port));
   const page = await browser.newPage();
   try {
-    await page.goto(`file://${path.resolve(SITE)}/index.html#kopecks`);
-    assertTold(await wordShown(page), /opened as a file/);
+    await page.goto(`http://classroom.test:${port}/index.html#kopecks`);
+    await answersKopecks(page);
+    assert.deepEqual(await page.evaluate(() => ({ secure: window.isSecureContext, worker: 'serviceWorker' in navigator })), { secure: false, worker: false });
+    assert.equal((await shown(page)).word, null);
   } finally {
     await page.close();
+    site.close();
   }
 });
 
