@@ -20,13 +20,15 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
 import path from 'node:path';
 import { launch } from './browsers.mjs';
 import { serve, trap } from './server.mjs';
 
 const BROWSER = process.env.WEB_BROWSER ?? 'chromium';
 const SITE = process.env.WEB_SITE;
-const SKIP = BROWSER !== 'chromium' && 'chromium only, by nature: file:// refusing module scripts, scripts switched off through the DevTools protocol';
+const SKIP = BROWSER !== 'chromium' && 'chromium only, by nature: scripts switched off through the DevTools protocol, a wrong type refused alike everywhere';
 const COMMAND = 'python3 -m http.server';
 
 let proxy;
@@ -255,28 +257,59 @@ test('on a slow link, with its modules sent as text/plain, the page says so once
   }
 });
 
-const python = spawnSync('python3', ['--version']).status === 0;
-test(`"${COMMAND}", run in the site's folder, serves a page that runs the programs`, { skip: !python && 'no python3 here' }, async () => {
-  // Port 0: one of the system's choosing, which the server prints.
-  const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'], { cwd: SITE, stdio: ['ignore', 'pipe', 'pipe'] });
-  const page = await browser.newPage();
-  try {
-    const port = await new Promise((resolve, reject) => {
-      let out = '';
-      server.stdout.on('data', (data) => {
-        out += data;
-        const found = /port (\d+)/.exec(out);
-        if (found) resolve(Number(found[1]));
-      });
-      server.once('exit', (status) => reject(new Error(`${COMMAND} ended with ${status}: ${out}`)));
+// The commands README.txt gives to serve the site, each run in the site's
+// folder as the README says, on a port of the test's: each serves a page
+// that runs the programs. A server not on this machine is skipped (CI
+// installs them all).
+const SERVERS = [
+  { command: COMMAND, program: 'python3', args: (port) => ['-m', 'http.server', '--bind', '127.0.0.1', String(port)] },
+  { command: 'php -S localhost:8000', program: 'php', args: (port) => ['-S', `127.0.0.1:${port}`] },
+  {
+    command: 'busybox httpd -f -p 8000 -c httpd.conf',
+    program: 'busybox',
+    conf: '.mjs:text/javascript\n',
+    args: (port, conf) => ['httpd', '-f', '-p', `127.0.0.1:${port}`, '-c', conf],
+  },
+];
+const README = fs.readFileSync(path.join(SITE ?? '.', 'README.txt'), 'utf8');
+
+const freePort = () =>
+  new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
     });
-    await page.goto(`http://127.0.0.1:${port}/index.html#kopecks`);
-    await until('kopecks\'s caption', page, () =>
-      Boolean(document.querySelector('.xterm-rows')?.textContent.replace(/\u00a0/g, ' ').includes('Vvedite N:')),
-    );
-    assert.equal((await shown(page)).word, null);
-  } finally {
-    await page.close();
-    server.kill();
-  }
-});
+  });
+
+for (const { command, program, args, conf } of SERVERS) {
+  const here = spawnSync('sh', ['-c', `command -v ${program}`]).status === 0;
+  test(`"${command}", as README.txt gives it, run in the site's folder, serves a page that runs the programs`, { skip: !here && `no ${program} here` }, async () => {
+    assert.ok(README.replace(/\s+/g, ' ').includes(command), `README.txt does not give ${command}`);
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-server-'));
+    let confFile;
+    if (conf) {
+      confFile = path.join(folder, 'httpd.conf');
+      fs.writeFileSync(confFile, conf);
+      assert.ok(README.includes(`"${conf.trim()}"`), 'README.txt does not give the line of httpd.conf');
+    }
+    const port = await freePort();
+    const server = spawn(program, args(port, confFile), { cwd: SITE, stdio: 'ignore' });
+    const page = await browser.newPage();
+    try {
+      const end = Date.now() + 10_000;
+      while (!(await fetch(`http://127.0.0.1:${port}/index.html`).then((response) => response.ok, () => false))) {
+        if (Date.now() > end) assert.fail(`${command}: no answer on port ${port}`);
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      await page.goto(`http://127.0.0.1:${port}/index.html#kopecks`);
+      await answersKopecks(page);
+      assert.equal((await shown(page)).word, null);
+    } finally {
+      await page.close();
+      server.kill();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  });
+}
