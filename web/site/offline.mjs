@@ -1,8 +1,9 @@
 // How the page is opened and kept. index.html carries a word for a page
 // whose scripts cannot run (opened as a file, scripts switched off, the
 // scripts sent with a wrong type), with the command that serves the site,
-// and a word that the page is loading (boot.js shows one or the other):
-// once the scripts run, both are taken away. And the site's service worker
+// and a word that the page is loading (watchOpening() shows one or the
+// other): once the scripts run, both are taken away, and the first put
+// back if a run's worker cannot load its script. And the site's service worker
 // (service-worker.js, written by the build) keeps the site for use with
 // the network gone. It is registered a while after the page has loaded:
 // its first filling of the cache, begun at once, held the first run's
@@ -18,16 +19,19 @@ const AFTER_LOAD_MS = 2000;
 // browser asks by itself at each visit).
 const LOOK_AGAIN_MS = 60_000;
 
+let word = null;
+
 // running(): the run going on the page, which loading the new version would
 // end, or null.
 export function keepOffline({ running = () => null } = {}) {
-  document.getElementById('unserved')?.remove();
+  word = document.getElementById('unserved');
+  word?.remove();
   document.getElementById('loading')?.remove();
   if (!('serviceWorker' in navigator)) return;
   const releases = new Releases(running);
   const register = () => {
     navigator.serviceWorker
-      .register(new URL('service-worker.js', import.meta.url))
+      .register('service-worker.js')
       .then((registration) => releases.follow(registration))
       .catch(() => {
         // No worker (a server without it, a private window): the site works
@@ -122,4 +126,40 @@ class Releases {
     });
     waiting.postMessage({ type: 'take-over' });
   }
+}
+
+// The word put back: the page's scripts ran, but a run's worker could not
+// load its script (a server that sends it with a wrong type).
+export function sayUnserved() {
+  if (word === null || word.isConnected) return;
+  document.querySelector('main')?.before(word);
+  word.hidden = false;
+  document.documentElement.classList.add('unserved');
+}
+
+// From the page's first moment (page.mjs): the word for a page whose
+// programs cannot run (index.html's #unserved, offline.css) shows only
+// when that is sure: a script of the page's has failed to load, or the
+// page has loaded, its first script run, and the rest of it has not taken
+// the word away (no worker here: chromium's page opened as a file); or,
+// should the page never finish loading, after a long while. Until then the
+// page says that it is loading, however slow the link.
+export function watchOpening() {
+  const root = document.documentElement;
+  root.classList.add('scripts');
+  const unserved = () => {
+    const shown = document.getElementById('unserved');
+    if (shown === null) return;
+    shown.hidden = false;
+    root.classList.add('unserved');
+  };
+  document.addEventListener(
+    'error',
+    (event) => {
+      if (event.target instanceof HTMLScriptElement) unserved();
+    },
+    true,
+  );
+  window.addEventListener('load', unserved, { once: true });
+  setTimeout(unserved, 120_000);
 }

@@ -1,5 +1,5 @@
-// The page opened where its scripts cannot run: as a file (file://), with
-// scripts switched off, and from a server that sends the .mjs files as
+// The page opened where its programs cannot run: as a file (file://), with
+// scripts switched off, and from a server that sends the .js files as
 // text/plain. Each time the page lists the programs and says, in plain
 // words, why nothing runs and the command that serves the site; served
 // properly, that word never shows. And the command itself, run in the
@@ -7,13 +7,14 @@
 // (chromium's throttling) the page says that it is loading, and gives that
 // word only once a script has failed.
 //
-// A file:// page is tested in every engine: chromium and WebKit refuse
-// its module scripts, Firefox runs them. The other two openings are tested
-// in chromium only, by nature: scripts are switched off through its
-// DevTools protocol (puppeteer's setJavaScriptEnabled), and the refusal of
-// a wrong type is one rule of every engine's. The page served, also under
-// a name other than localhost (no secure context), and the command, are
-// tested in every engine.
+// A file:// page is tested in every engine: Firefox runs the programs,
+// chromium and WebKit do not, and say why. The other two
+// openings are tested in chromium only, by nature: scripts are switched
+// off through its DevTools protocol (puppeteer's setJavaScriptEnabled),
+// and the refusal of a script of a wrong type under nosniff is one rule of
+// every engine's. The scripts of a wrong type without nosniff (the engines
+// differ there), the page served, also under a name other than localhost
+// (no secure context), the README's commands, are tested in every engine.
 //
 // Environment: WEB_BROWSER, WEB_BROWSER_PATH, WEB_SITE (the built site).
 import { test, before, after } from 'node:test';
@@ -21,14 +22,13 @@ import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
-import os from 'node:os';
 import path from 'node:path';
 import { launch } from './browsers.mjs';
 import { serve, trap } from './server.mjs';
 
 const BROWSER = process.env.WEB_BROWSER ?? 'chromium';
 const SITE = process.env.WEB_SITE;
-const SKIP = BROWSER !== 'chromium' && 'chromium only, by nature: scripts switched off through the DevTools protocol, a wrong type refused alike everywhere';
+const SKIP = BROWSER !== 'chromium' && 'chromium only, by nature: scripts switched off through the DevTools protocol, a wrong type under nosniff refused alike everywhere';
 const COMMAND = 'python3 -m http.server';
 
 let proxy;
@@ -101,7 +101,8 @@ async function answersKopecks(page) {
   await until('the end of the run', page, `(${rows})().includes('Summa ravna 123 rub. 45 kop.') && (${rows})().includes('exit status 0')`);
 }
 
-// Firefox runs module scripts from file://; chromium and WebKit refuse them.
+// Firefox runs the page from file://; chromium and WebKit make no worker
+// there.
 if (BROWSER === 'firefox') {
   test('opened as a file, the page runs the programs', async () => {
     const page = await browser.newPage();
@@ -159,12 +160,40 @@ test('with scripts switched off, the page lists the programs and says so at once
   }
 });
 
-test('from a server that sends .mjs files as text/plain, the page says so', { skip: SKIP }, async () => {
-  const site = await serve(SITE, {}, { types: { '.mjs': 'text/plain' } });
+// A classic script of a wrong type runs unless the server says nosniff, as
+// many do: then the page's scripts are refused.
+test('from a server that sends .js files as text/plain, nosniff, the page says so', { skip: SKIP }, async () => {
+  const site = await serve(SITE, {}, { types: { '.js': 'text/plain' }, headers: { 'x-content-type-options': 'nosniff' } });
   const page = await browser.newPage();
   try {
     await page.goto(`${site.origin}/index.html#kopecks`);
     assertTold(await wordShown(page), /with a wrong type/);
+  } finally {
+    await page.close();
+    site.close();
+  }
+});
+
+// Without nosniff the page's scripts run, and a run's worker is what a
+// wrong type stops: firefox-esr and WebKit refuse a worker's script of a
+// wrong type, and then the page says so; chromium runs it, and the program.
+test('from a server that sends .js files as text/plain, the page runs the program or says why not', async () => {
+  const site = await serve(SITE, {}, { types: { '.js': 'text/plain' } });
+  const page = await browser.newPage();
+  try {
+    await page.goto(`${site.origin}/index.html#kopecks`);
+    if (BROWSER === 'chromium') {
+      await until('kopecks\'s caption', page, () =>
+        Boolean(document.querySelector('.early-screen, .xterm-rows')?.textContent.replace(/\u00a0/g, ' ').includes('Vvedite N:')),
+      );
+      assert.equal((await shown(page)).word, null);
+    } else {
+      const now = await wordShown(page);
+      assert.notEqual(now.word, null, 'the page says nothing of why kopecks does not run');
+      assert.match(now.word, /with a wrong type/);
+      assert.ok(now.word.includes(COMMAND), now.word);
+      assert.equal(await page.evaluate(() => document.getElementById('status').textContent), 'the run could not start');
+    }
   } finally {
     await page.close();
     site.close();
@@ -227,30 +256,35 @@ async function openSlowly(url) {
   return page;
 }
 
-test('on a slow link the page says that it is loading, and never that its scripts have not started', { skip: SLOW_SKIP }, async () => {
+// The page's one script comes before the page's body, and takes the word
+// away as soon as the body is read: the word that the page is loading
+// shows at most for a moment, and the program's module and the terminal
+// come much later.
+test('on a slow link the page never says that its programs cannot run, from the first moment to the caption', { skip: SLOW_SKIP }, async () => {
   const site = await serve(SITE);
   let page;
   try {
-    page = await openSlowly(`${site.origin}/index.html`);
-    await until('the scripts started', page, () => document.getElementById('unserved') === null, 60_000);
+    page = await openSlowly(`${site.origin}/index.html#kopecks`);
+    await until("kopecks's caption", page, () => Boolean(document.querySelector('.early-screen, .xterm-rows')?.textContent.replace(/\u00a0/g, ' ').includes('Vvedite N:')), 60_000);
     // Past the moment a slow page's load ends.
     await new Promise((resolve) => setTimeout(resolve, 1000));
-    assert.deepEqual(await page.evaluate(() => window.__seen), { warned: false, loading: true });
-    assert.deepEqual(await shown(page), { links: programs(), word: null, terminal: false });
+    assert.equal(await page.evaluate(() => window.__seen.warned), false);
+    assert.equal((await shown(page)).word, null);
   } finally {
     await page?.close();
     site.close();
   }
 });
 
-test('on a slow link, with its modules sent as text/plain, the page says so once the script has failed', { skip: SLOW_SKIP }, async () => {
-  const site = await serve(SITE, {}, { types: { '.mjs': 'text/plain' } });
+// A script refused on the slow link: the word shows as soon as the page is
+// there, with no word of loading before it.
+test('on a slow link, with its scripts sent as text/plain under nosniff, the page says so at once', { skip: SLOW_SKIP }, async () => {
+  const site = await serve(SITE, {}, { types: { '.js': 'text/plain' }, headers: { 'x-content-type-options': 'nosniff' } });
   let page;
   try {
     page = await openSlowly(`${site.origin}/index.html#kopecks`);
-    await until('the word', page, () => document.documentElement.classList.contains('unserved'), 60_000);
-    assertTold(await shown(page), /with a wrong type/);
-    assert.equal(await page.evaluate(() => window.__seen.loading), true);
+    assertTold(await wordShown(page), /with a wrong type/);
+    assert.equal(await page.evaluate(() => window.__seen.loading), false);
   } finally {
     await page?.close();
     site.close();
@@ -264,12 +298,7 @@ test('on a slow link, with its modules sent as text/plain, the page says so once
 const SERVERS = [
   { command: COMMAND, program: 'python3', args: (port) => ['-m', 'http.server', '--bind', '127.0.0.1', String(port)] },
   { command: 'php -S localhost:8000', program: 'php', args: (port) => ['-S', `127.0.0.1:${port}`] },
-  {
-    command: 'busybox httpd -f -p 8000 -c httpd.conf',
-    program: 'busybox',
-    conf: '.mjs:text/javascript\n',
-    args: (port, conf) => ['httpd', '-f', '-p', `127.0.0.1:${port}`, '-c', conf],
-  },
+  { command: 'busybox httpd -f -p 8000', program: 'busybox', args: (port) => ['httpd', '-f', '-p', `127.0.0.1:${port}`] },
 ];
 const README = fs.readFileSync(path.join(SITE ?? '.', 'README.txt'), 'utf8');
 
@@ -283,19 +312,12 @@ const freePort = () =>
     });
   });
 
-for (const { command, program, args, conf } of SERVERS) {
+for (const { command, program, args } of SERVERS) {
   const here = spawnSync('sh', ['-c', `command -v ${program}`]).status === 0;
   test(`"${command}", as README.txt gives it, run in the site's folder, serves a page that runs the programs`, { skip: !here && `no ${program} here` }, async () => {
     assert.ok(README.replace(/\s+/g, ' ').includes(command), `README.txt does not give ${command}`);
-    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-server-'));
-    let confFile;
-    if (conf) {
-      confFile = path.join(folder, 'httpd.conf');
-      fs.writeFileSync(confFile, conf);
-      assert.ok(README.includes(`"${conf.trim()}"`), 'README.txt does not give the line of httpd.conf');
-    }
     const port = await freePort();
-    const server = spawn(program, args(port, confFile), { cwd: SITE, stdio: 'ignore' });
+    const server = spawn(program, args(port), { cwd: SITE, stdio: 'ignore' });
     const page = await browser.newPage();
     try {
       const end = Date.now() + 10_000;
@@ -309,7 +331,6 @@ for (const { command, program, args, conf } of SERVERS) {
     } finally {
       await page.close();
       server.kill();
-      fs.rmSync(folder, { recursive: true, force: true });
     }
   });
 }
