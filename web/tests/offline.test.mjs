@@ -318,6 +318,55 @@ test('a reload after a new release says at once that a new version is ready, and
   }
 });
 
+test('a new version loaded in another tab is offered in this one, whose waiting run goes on', async () => {
+  const copy = path.join(scratch, 'two-tabs');
+  fs.cpSync(SITE, copy, { recursive: true });
+  const { version } = built();
+  writeWorker(copy, TEMPLATE, version);
+  const site = await serve(copy);
+  const first = await newPage();
+  let second;
+  try {
+    await first.goto(`${site.origin}/index.html#kopecks`);
+    await captioned(first);
+    await controlled(first);
+    second = await newPage();
+    await second.goto(`${site.origin}/index.html#kopecks`);
+    await captioned(second);
+    await controlled(second);
+    await second.evaluate(() => {
+      window.__oldPage = true;
+    });
+
+    fs.appendFileSync(path.join(copy, 'site.css'), '\n/* the next release */\n');
+    const next = writeWorker(copy, TEMPLATE, version);
+    await first.evaluate(() => navigator.serviceWorker.getRegistration().then((registration) => registration.update()));
+    await noticeSays(first, READY);
+    await noticeSays(second, READY);
+    // The first tab, its run ended, loads the new version at once. (A tab
+    // in the background draws nothing in chromium: each is brought to the
+    // front to be used, where the driver can.)
+    await first.bringToFront?.();
+    await first.focus('.xterm-helper-textarea');
+    await answered(first, '1');
+    await first.click('#update-load');
+    await reloadedAs(first, next.name);
+
+    // The second is still the page it was, its run waiting, and says so.
+    assert.equal(await second.evaluate(() => window.__oldPage), true);
+    await second.bringToFront?.();
+    await noticeSays(second, READY);
+    await second.focus('.xterm-helper-textarea');
+    await answered(second, '12345');
+    await second.click('#update-load');
+    await until('the second tab reloaded', () => settled(second, () => !window.__oldPage && navigator.serviceWorker.controller !== null));
+  } finally {
+    site.close();
+    await first.close();
+    await second?.close();
+  }
+});
+
 test('200 releases served in a row: one word, the page answers throughout, the waiting run goes on, and the last release loads', async () => {
   const copy = path.join(scratch, 'many');
   fs.cpSync(SITE, copy, { recursive: true });
