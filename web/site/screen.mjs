@@ -9,7 +9,10 @@
 // what an old one left unwritten.
 //
 // The screen is drawn for the eye: its rows are hidden from screen readers,
-// which read the run's transcript (transcript.mjs) instead.
+// which read the run's transcript (transcript.mjs) instead. It only draws:
+// the keys go to the page's text box (keys.mjs), and xterm's own text box
+// is left out of the page (inert), so that it takes neither the focus nor
+// keys; the cursor is drawn as with the focus.
 import { adoptStyles } from './xterm-styles.mjs';
 
 const MOST_COLUMNS = 80;
@@ -34,8 +37,12 @@ export class Screen {
       convertEol: false,
       fontFamily: 'ui-monospace, "DejaVu Sans Mono", monospace',
       fontSize: 15,
+      disableStdin: true,
+      cursorInactiveStyle: 'block',
     });
     term.open(element);
+    term.textarea.inert = true;
+    term.textarea.tabIndex = -1;
     styles.watch();
     return new Screen(term, element);
   }
@@ -154,8 +161,9 @@ export class Screen {
     this.enqueue('\x1b[?25l');
   }
 
-  focus() {
-    this.term.focus();
+  // The text selected on the screen ('' for none).
+  selected() {
+    return this.term.hasSelection() ? this.term.getSelection() : '';
   }
 
   // Calls `callback` once what was asked of the screen so far is on it: its
