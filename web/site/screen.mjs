@@ -103,7 +103,10 @@ export class Screen {
     // A soft reset, the cursor shown, the screen and its scrollback
     // cleared, and Backspace allowed back over a soft line wrap (reverse
     // wraparound). (xterm's own reset() keeps a little of every call.)
-    this.enqueue('\x1b[!p\x1b[?25h\x1b[H\x1b[2J\x1b[3J\x1b[?45h');
+    // The main screen asked for (where the run is already) has xterm draw
+    // the cursor, which it otherwise draws only once its own text box has
+    // had the focus, and that never has it here.
+    this.enqueue('\x1b[!p\x1b[?25h\x1b[?1047l\x1b[H\x1b[2J\x1b[3J\x1b[?45h');
   }
 
   enqueue(item) {

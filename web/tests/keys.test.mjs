@@ -12,6 +12,7 @@ import assert from 'node:assert/strict';
 import {
   BROWSER,
   consoleScreen,
+  ctrl,
   ended,
   maskAddress,
   native,
@@ -88,8 +89,9 @@ async function typeKeys(keys) {
 // made (its element there, the early screen still the run's) and when the
 // run has been handed to it (the early screen leaving, over the terminal).
 // At each, `made` and `handed` are pressed there and then (key events of the
-// page's own, which go the way of the browser's); `keys` counts the keys
-// that reached the text box by then.
+// page's own, which go the way of the browser's; ['compose', text] starts a
+// composition, ['composed', text] ends it with that text); `pressed` counts
+// the keys that had reached the text box by then.
 function watchHandOver(made = [], handed = []) {
   return page.evaluate(
     (made, handed) => {
@@ -99,6 +101,13 @@ function watchHandOver(made = [], handed = []) {
       window.__handOver = seen;
       input.addEventListener('keydown', () => (seen.pressed += 1), true);
       const press = (key) => {
+        if (Array.isArray(key)) {
+          const [step, data] = key;
+          if (step === 'compose') input.dispatchEvent(new CompositionEvent('compositionstart', { data: '', bubbles: true }));
+          input.dispatchEvent(new CompositionEvent('compositionupdate', { data, bubbles: true }));
+          if (step === 'composed') input.dispatchEvent(new CompositionEvent('compositionend', { data, bubbles: true }));
+          return;
+        }
         for (const type of ['keydown', 'keyup']) {
           input.dispatchEvent(new KeyboardEvent(type, { key, code: key.length > 1 ? key : '', bubbles: true, cancelable: true }));
         }
@@ -157,17 +166,19 @@ test('kopecks: answers typed and edited before the terminal is there give the na
 });
 
 test('kopecks: keys at the moments of the hand-over, before it, at it and after it, each once and in order', async () => {
-  for (const [what, keys] of KOPECKS) {
+  const composed = ['1', ['compose', '2'], ['composed', '23'], 'Enter'];
+  for (const [what, keys] of [...KOPECKS, ['a composition through the hand-over', composed]]) {
     const release = await openEarly('kopecks', 'Vvedite N:');
     try {
       await typeKeys(keys.slice(0, 1));
-      await watchHandOver(keys.slice(1, 3), keys.slice(3, -1));
+      const [made, handed] = keys === composed ? [[keys[1]], [keys[2]]] : [keys.slice(1, 3), keys.slice(3, -1)];
+      await watchHandOver(made, handed);
       release();
       await waitFor(`${what}: the terminal`, (shown) => shown.length > 0);
       const seen = await handOver();
       assert.ok(seen.made !== null && seen.handed !== null, `${what}: ${JSON.stringify(seen)}`);
       await typeKeys(keys.slice(-1));
-      await checkRun('kopecks', 'Vvedite N: ', keys);
+      await checkRun('kopecks', 'Vvedite N: ', keys === composed ? ['1', '2', '3', 'Enter'] : keys);
     } finally {
       release();
     }
@@ -220,6 +231,41 @@ test('Stop just after the caption stops the run, every time', async () => {
     assert.deepEqual(shown, ['Vvedite X:', 'stopped', 'exit status 130'], `round ${round}`);
     assert.match(await page.evaluate(() => document.querySelector('#status').textContent), /^factorial stopped: exit status 130\./);
   }
+});
+
+// The terminal's selection is its own (xterm's); the keys stay with the
+// page's text box, which copies it.
+test('the terminal\'s cursor is drawn; Ctrl+C copies the screen\'s selection and the run goes on; a click on the screen gives the keys back to the run', async () => {
+  await open('kopecks', { serviceWorker: false });
+  // The terminal draws its cursor, though its own text box never has the
+  // focus.
+  assert.ok(await page.evaluate(() => document.querySelector('.xterm-rows .xterm-cursor.xterm-cursor-block') !== null), 'no cursor on the terminal');
+  // A drag over the caption's first word.
+  await page.evaluate(() => {
+    const screen = document.querySelector('.xterm-screen');
+    const box = screen.getBoundingClientRect();
+    const row = document.querySelector('.xterm-rows > div').getBoundingClientRect();
+    const at = (x) => ({ clientX: box.left + x, clientY: row.top + row.height / 2, bubbles: true, button: 0, buttons: 1, detail: 1 });
+    screen.dispatchEvent(new MouseEvent('mousedown', at(1)));
+    document.dispatchEvent(new MouseEvent('mousemove', at(60)));
+    document.dispatchEvent(new MouseEvent('mouseup', at(60)));
+  });
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'console-input');
+  await ctrl('KeyC');
+  // The clipboard can be read back where the browser lets the page read it.
+  if (BROWSER === 'chromium') {
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    assert.ok(copied.length >= 4 && 'Vvedite N:'.startsWith(copied), JSON.stringify(copied));
+  }
+  await pause(100);
+  assert.deepEqual(await rows(), ['Vvedite N:']);
+  // Away from the terminal, and back with a click on it.
+  await typeKeys(['Escape', 'Tab']);
+  assert.notEqual(await page.evaluate(() => document.activeElement?.id), 'console-input');
+  await page.click('#terminal .xterm-screen');
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'console-input');
+  await typeKeys(['5', 'Enter']);
+  await checkRun('kopecks', 'Vvedite N: ', ['5', 'Enter']);
 });
 
 // Text inserted at once, line breaks and all, as keyboard chips and
