@@ -257,6 +257,23 @@ test('the terminal\'s cursor is drawn; Ctrl+C copies the screen\'s selection and
     const copied = await page.evaluate(() => navigator.clipboard.readText());
     assert.ok(copied.length >= 4 && 'Vvedite N:'.startsWith(copied), JSON.stringify(copied));
   }
+  // A right button press over it brings the text box, holding the
+  // selection selected, under the mouse: the browser's menu there is the
+  // box's, with Copy.
+  const menu = await page.evaluate(() => {
+    const screen = document.querySelector('.xterm-screen');
+    const box = screen.getBoundingClientRect();
+    const row = document.querySelector('.xterm-rows > div').getBoundingClientRect();
+    const at = { clientX: box.left + 20, clientY: row.top + row.height / 2, bubbles: true, cancelable: true, button: 2, buttons: 2 };
+    screen.dispatchEvent(new MouseEvent('mousedown', at));
+    const input = document.activeElement;
+    return {
+      under: document.elementFromPoint(at.clientX, at.clientY)?.id,
+      held: input.value.slice(input.selectionStart, input.selectionEnd),
+    };
+  });
+  assert.equal(menu.under, 'console-input');
+  assert.ok(menu.held.length >= 4 && 'Vvedite N:'.startsWith(menu.held), JSON.stringify(menu));
   await pause(100);
   assert.deepEqual(await rows(), ['Vvedite N:']);
   // Away from the terminal, and back with a click on it.
