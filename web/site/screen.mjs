@@ -13,6 +13,7 @@
 // the keys go to the page's text box (keys.mjs), and xterm's own text box
 // is left out of the page (inert), so that it takes neither the focus nor
 // keys; the cursor is drawn as with the focus.
+import { Terminal } from '@xterm/xterm';
 import { adoptStyles } from './xterm-styles.mjs';
 
 const MOST_COLUMNS = 80;
@@ -24,9 +25,8 @@ const PIECE = 64 * 1024;
 const SCROLL_BAR = 14;
 
 export class Screen {
-  // The screen in `element`, once xterm is loaded.
+  // The screen in `element`.
   static async open(element) {
-    const { Terminal } = await import('./vendor/xterm/xterm.mjs');
     const styles = adoptStyles(element);
     const term = new Terminal({
       cols: MOST_COLUMNS,

@@ -31,7 +31,7 @@ import { keyValue } from './webdriver.mjs';
 
 // The terminal's script, which the server holds back to keep the early
 // screen on.
-const TERMINAL_SCRIPT = '/vendor/xterm/xterm.mjs';
+const TERMINAL_SCRIPT = '/terminal.js';
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
