@@ -1,5 +1,8 @@
 // The page's one way in to the console: a text box of the page's own
-// (#console-input, in the terminal's place) that has the focus whichever
+// (#console-input, in the terminal's place: an editable element, which
+// browsers take for no form field, so that it costs the page's start
+// nothing, where a textarea costs chromium some 4 ms before the first
+// caption) that has the focus whichever
 // screen shows the run, the early screen or the terminal, from the run's
 // start on. Every key, input event, paste and button goes from here to the
 // console's line editor (console-input.mjs) as the bytes of KEY; the screens
@@ -89,7 +92,7 @@ export function attachKeys({ input, place, buttons, typed, stop, selected }) {
   // The box holds nothing of its own between keys, but for a composition
   // under way and the text made ready for a copy.
   const empty = () => {
-    if (!composing) input.value = '';
+    if (!composing && input.firstChild !== null) input.textContent = '';
     input.classList.remove('under-mouse');
     input.style.left = '';
     input.style.top = '';
@@ -113,8 +116,11 @@ export function attachKeys({ input, place, buttons, typed, stop, selected }) {
     event.preventDefault();
     give(data);
   });
+  // An editable element's input events carry their text as data, or, for a
+  // drop, a paste or a replacement, in dataTransfer.
+  const dataOf = (event) => event.data ?? event.dataTransfer?.getData('text/plain') ?? null;
   input.addEventListener('beforeinput', (event) => {
-    const data = inputText(event.inputType, event.data);
+    const data = inputText(event.inputType, dataOf(event));
     // One that cannot be cancelled is taken as it comes (input).
     if (data === null || !event.cancelable) return;
     event.preventDefault();
@@ -122,7 +128,7 @@ export function attachKeys({ input, place, buttons, typed, stop, selected }) {
   });
   // Input that came without a beforeinput that took it.
   input.addEventListener('input', (event) => {
-    const data = composing || event.isComposing ? null : inputText(event.inputType, event.data);
+    const data = composing || event.isComposing ? null : inputText(event.inputType, dataOf(event));
     if (data !== null) give(data);
     empty();
   });
@@ -148,8 +154,12 @@ export function attachKeys({ input, place, buttons, typed, stop, selected }) {
 
   // The screen's selection in the box, selected, for the browser's copy.
   function hold(text) {
-    input.value = text;
-    input.select();
+    input.textContent = text;
+    const range = document.createRange();
+    range.selectNodeContents(input);
+    const selection = document.getSelection();
+    selection.removeAllRanges();
+    selection.addRange(range);
   }
 
   // A press on the screen gives the box the focus (the screens take no

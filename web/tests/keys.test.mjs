@@ -266,13 +266,14 @@ test('the terminal\'s cursor is drawn; Ctrl+C copies the screen\'s selection and
     const row = document.querySelector('.xterm-rows > div').getBoundingClientRect();
     const at = { clientX: box.left + 20, clientY: row.top + row.height / 2, bubbles: true, cancelable: true, button: 2, buttons: 2 };
     screen.dispatchEvent(new MouseEvent('mousedown', at));
-    const input = document.activeElement;
     return {
       under: document.elementFromPoint(at.clientX, at.clientY)?.id,
-      held: input.value.slice(input.selectionStart, input.selectionEnd),
+      focused: document.activeElement?.id,
+      held: String(document.getSelection()),
     };
   });
   assert.equal(menu.under, 'console-input');
+  assert.equal(menu.focused, 'console-input');
   assert.ok(menu.held.length >= 4 && 'Vvedite N:'.startsWith(menu.held), JSON.stringify(menu));
   await pause(100);
   assert.deepEqual(await rows(), ['Vvedite N:']);
