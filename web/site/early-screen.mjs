@@ -12,8 +12,11 @@
 // the run as though it had been there from the start.
 //
 // It only draws: keys go to the page's text box (keys.mjs) whichever screen
-// shows the run. Screen readers read the run's transcript, as with the
-// terminal; the text here is hidden from them.
+// shows the run. It is as high as the terminal will be (fit.mjs). Screen
+// readers read the run's transcript, as with the terminal; the text here is
+// hidden from them.
+
+import { fitEarlyScreen } from './fit.mjs';
 
 // What it draws of a run at most: a program that writes more before the
 // terminal is there is shown whole by the terminal.
@@ -42,6 +45,7 @@ export class EarlyScreen {
     this.after = '';
     this.asked = false;
     place.append(this.element);
+    fitEarlyScreen(this.element, place);
     this.painted = new Promise((resolve) => {
       this.paint = resolve;
     });
