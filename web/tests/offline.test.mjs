@@ -288,7 +288,7 @@ test('a reload after a new release says at once that a new version is ready, and
     });
     await page.keyboard.type('12');
     await page.click('#update-load');
-    await page.focus('.xterm-helper-textarea');
+    await page.focus('#console-input');
     await noticeSays(page, ASKED);
     await pause(500);
     assert.equal(await page.evaluate(() => window.__oldPage), true);
@@ -347,7 +347,7 @@ test('a new version loaded in another tab is offered in this one, whose waiting 
     // in the background draws nothing in chromium: each is brought to the
     // front to be used, where the driver can.)
     await first.bringToFront?.();
-    await first.focus('.xterm-helper-textarea');
+    await first.focus('#console-input');
     await answered(first, '1');
     await first.click('#update-load');
     await reloadedAs(first, next.name);
@@ -356,7 +356,7 @@ test('a new version loaded in another tab is offered in this one, whose waiting 
     assert.equal(await second.evaluate(() => window.__oldPage), true);
     await second.bringToFront?.();
     await noticeSays(second, READY);
-    await second.focus('.xterm-helper-textarea');
+    await second.focus('#console-input');
     await answered(second, '12345');
     await second.click('#update-load');
     await until('the second tab reloaded', () => settled(second, () => !window.__oldPage && navigator.serviceWorker.controller !== null));
@@ -431,7 +431,7 @@ test('200 releases served in a row: one word, the page answers throughout, the w
     await noticeSays(page, ASKED);
     assert.equal(await page.evaluate(() => window.__oldPage), true);
     // Back to the terminal, as the user clicks on it to answer.
-    await page.focus('.xterm-helper-textarea');
+    await page.focus('#console-input');
     await answered(page, '12345');
     // The run ended: the button loads the last release.
     await page.click('#update-load');
