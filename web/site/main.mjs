@@ -146,4 +146,6 @@ $('file').addEventListener('change', (event) => {
 $('save').addEventListener('click', () => current?.save());
 window.addEventListener('hashchange', route);
 route();
-keepOffline();
+// A new version of the site is loaded when the user asks; a run going on is
+// ended only once the user has been told so.
+keepOffline({ running: () => (current !== null && !current.done ? current : null) });
