@@ -8,6 +8,7 @@
 // starts, and index.html's word for a page whose programs cannot run stays.
 import { startFirstRun } from './boot.mjs';
 import { EMBEDDED } from './embedded.mjs';
+import { watchOpening } from './offline.mjs';
 
 function workersRun() {
   if (EMBEDDED || /^https?:$/.test(location.protocol)) return true;
@@ -19,6 +20,7 @@ function workersRun() {
   }
 }
 
+watchOpening();
 startFirstRun();
 if (workersRun()) {
   const page = () => import('./main.mjs');
