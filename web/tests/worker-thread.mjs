@@ -1,0 +1,16 @@
+// The site's worker (run.mjs) in a thread of node's, for reads.test.mjs: the
+// worker's globals (postMessage, onmessage) given by the thread's port, and
+// a start message's file given as bytes (fileBytes) made a File here.
+import { parentPort, workerData } from 'node:worker_threads';
+
+globalThis.onmessage = null;
+globalThis.postMessage = (message, transfer) => parentPort.postMessage(message, transfer);
+await import(workerData.run);
+parentPort.on('message', (data) => {
+  if (data.start?.fileBytes) {
+    const { fileBytes, ...start } = data.start;
+    data = { start: { ...start, file: new File([fileBytes], 'answers.txt') } };
+  }
+  globalThis.onmessage({ data });
+});
+parentPort.postMessage({ ready: true });
