@@ -18,6 +18,8 @@ import { Worker } from 'node:worker_threads';
 const SITE = path.resolve(process.env.WEB_SITE);
 const NATIVE = path.resolve(process.env.WEB_NATIVE);
 const THREAD = new URL('./worker-thread.mjs', import.meta.url);
+// A guard against a run that never ends (a read waiting for what is there).
+const HANG = 20_000;
 const bytes = (text) => Buffer.from(text, 'latin1');
 
 // One run: `given` is {lines, when: 'before' (handed over with the start)
@@ -29,17 +31,18 @@ function run(name, given) {
   const out = [];
   const lines = [...(given.lines ?? [])];
   let timer = null;
-  const handOver = () => {
-    if (lines.length > 0) worker.postMessage({ line: new Uint8Array(bytes(lines.shift())) });
-    else worker.postMessage({ end: true });
-  };
+  const next = () => (lines.length > 0 ? { line: new Uint8Array(bytes(lines.shift())) } : { end: true });
+  const handOver = () => worker.postMessage(next());
   return new Promise((resolve, reject) => {
     worker.on('error', reject);
     worker.on('message', (data) => {
       if (data.ready) {
         const file = given.file ? { fileBytes: new Uint8Array(given.file), slice: given.slice } : { file: null };
-        worker.postMessage({ start: { module, name, ...file } });
-        if (given.when === 'before') while (lines.length > 0) handOver();
+        const start = { start: { module, name, ...file } };
+        // The lines in the same go as the start: there before any read.
+        const early = [];
+        if (given.when === 'before') while (lines.length > 0) early.push(next());
+        worker.postMessage({ batch: [start, ...early] });
       } else if (data.out) {
         out.push(Buffer.from(data.out));
         // The program writes its prompt and reads at once: a moment later
@@ -75,7 +78,7 @@ const CONSOLE_CASES = [
 ];
 
 for (const [name, lines, when, waits] of CONSOLE_CASES) {
-  test(`${name}: console lines ${JSON.stringify(lines)} handed over ${when === 'before' ? 'before the reads' : 'while a read waits'}: ${waits} waits, the bytes of this machine's build`, async () => {
+  test(`${name}: console lines ${JSON.stringify(lines)} handed over ${when === 'before' ? 'before the reads' : 'while a read waits'}: ${waits} waits, the bytes of this machine's build`, { timeout: HANG }, async () => {
     const got = await run(name, { lines, when });
     const reference = native(name, lines.join(''));
     assert.equal(mask(got.out), mask(reference.stdout));
@@ -99,7 +102,7 @@ const FILE_CASES = [
 ];
 
 for (const [what, file] of FILE_CASES) {
-  test(`pointedit: a file read in slices of ${SLICE} bytes, ${what}: the bytes of this machine's build`, async () => {
+  test(`pointedit: a file read in slices of ${SLICE} bytes, ${what}: the bytes of this machine's build`, { timeout: HANG }, async () => {
     const got = await run('pointedit', { file, slice: SLICE });
     const reference = native('pointedit', file);
     assert.equal(mask(got.out), mask(reference.stdout));
