@@ -105,6 +105,7 @@ export class Session {
   // the status line.
   finish(status) {
     this.close(true);
+    this.transcript.end();
     this.screen.note(`exit status ${status}`);
     this.screen.end();
     const why = this.trap ? ` (the program was stopped: ${this.trap})` : '';
@@ -115,6 +116,7 @@ export class Session {
   interrupt() {
     if (this.done) return;
     this.close();
+    this.transcript.end();
     this.screen.note('stopped');
     this.screen.note(`exit status ${STOPPED_STATUS}`);
     this.screen.end();

@@ -302,13 +302,18 @@ const PASTES = [
 ];
 
 // The screen of a run whose output was too large to show whole: a word of
-// what it left out, then the end of the output and the status under it.
+// what it left out, then the end of the output and the status under it;
+// and the same in the transcript and the status line.
 const LEFT_OUT = /^\.\.\. [\d.,]+ (bytes|MiB) not shown here \("Save output" saves every byte\) \.\.\.$/;
 async function assertResultShown(shown, out) {
   assert.ok(shown.some((row) => LEFT_OUT.test(row)), `no word of what was left out in:\n${shown.slice(-5).join('\n')}`);
   const last = shown.at(-2);
   assert.ok(last.length > 0 && out.toString('latin1').trimEnd().endsWith(last), `the last row shown, ${JSON.stringify(last.slice(-40))}, does not end the output`);
   assert.match(await page.evaluate(() => document.getElementById('status').textContent), /The screen left out [\d.,]+ (bytes|MiB) in the middle/);
+  // ... and the transcript, for screen readers, the same way.
+  const read = (await page.evaluate(() => Array.from(document.querySelectorAll('#transcript > *'), (line) => line.textContent))).filter((line) => line !== '');
+  assert.ok(read.some((line) => /^[\d,]+ bytes of output are not read here; "Save output" saves every byte\. The last of it:$/.test(line)), 'no word in the transcript of what it left out');
+  assert.ok(read.at(-1).length > 0 && out.toString('latin1').replace(/\r/g, '').trimEnd().endsWith(read.at(-1)), `the transcript does not end with the output: ${JSON.stringify(read.slice(-3).map((line) => line.slice(-60)))}, ${JSON.stringify(out.toString('latin1').slice(-60))}`);
 }
 
 for (const { how, skip, paste } of PASTES) {
