@@ -556,9 +556,12 @@ test(`pointedit: "Answers from a file" of ${FILE_MIB} MiB, timed against node on
   console.log(JSON.stringify(report));
   console.log(fileRunsTable([report]));
   if (process.env.WEB_FILE_RUNS) fs.writeFileSync(process.env.WEB_FILE_RUNS, `${JSON.stringify(report, null, 2)}\n`);
-  // The target is 1.5 times node's process.
+  // The target is 1.3 times node's process (1.5 in WebKit); what a user
+  // waits for, the choice of the file to the status on the screen, is
+  // bench/file-runs.mjs's.
+  const target = BROWSER === 'webkit' ? 1.5 : 1.3;
   const ratio = median(paired(times.page, times.node));
-  if (TIMING && ratio > 1.5) console.log(`pointedit: the page ${ratio.toFixed(2)} times node, past the target of 1.5`);
+  if (TIMING && ratio > target) console.log(`pointedit: the page ${ratio.toFixed(2)} times node, past the target of ${target}`);
 });
 
 test('nothing was asked of any host but the site\'s, and the page broke no rule of its policy', async () => {
