@@ -17,6 +17,7 @@
 //
 // The screen is drawn for the eye: its rows are hidden from screen readers,
 // which read the run's transcript (transcript.mjs) instead.
+import { Terminal } from '@xterm/xterm';
 import { adoptStyles } from './xterm-styles.mjs';
 
 const MOST_COLUMNS = 80;
@@ -40,9 +41,8 @@ export const WORDS = {
 };
 
 export class Screen {
-  // The screen in `element`, once xterm is loaded.
+  // The screen in `element`.
   static async open(element) {
-    const { Terminal } = await import('./vendor/xterm/xterm.mjs');
     const styles = adoptStyles(element);
     const term = new Terminal({
       cols: MOST_COLUMNS,
