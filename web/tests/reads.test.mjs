@@ -1,10 +1,10 @@
 // The worker's reads (run.mjs), at their edges, under node: the site's
-// worker in a thread of node's (worker-thread.mjs) running a program's
-// Asyncify module, whose reads unwind only when they must wait. Console
-// lines handed over before the program reads them, or only once it waits
-// for them, and files read in tiny slices, give the bytes and status of
-// this machine's build whichever way each read went; a read whose bytes
-// are there does not wait.
+// worker as served (run.js) in a thread of node's (worker-thread.mjs),
+// running a program's Asyncify module, whose reads unwind only when they
+// must wait. Console lines handed over before the program reads them, or
+// only once it waits for them, and files read in tiny slices, give the
+// bytes and status of this machine's build whichever way each read went; a
+// read whose bytes are there does not wait.
 //
 //   node --test reads.test.mjs   (WEB_SITE: the built site;
 //                                 WEB_NATIVE: this machine's programs)
@@ -27,7 +27,7 @@ const bytes = (text) => Buffer.from(text, 'latin1');
 // or {file, slice}. Its output, status and the worker's count of waits.
 function run(name, given) {
   const module = new WebAssembly.Module(fs.readFileSync(path.join(SITE, 'programs', `${name}.asyncify.wasm`)));
-  const worker = new Worker(THREAD, { workerData: { run: path.join(SITE, 'run.mjs') } });
+  const worker = new Worker(THREAD, { workerData: { run: path.join(SITE, 'run.js') } });
   const out = [];
   const lines = [...(given.lines ?? [])];
   let timer = null;
