@@ -1,7 +1,11 @@
 // The screen: the terminal (xterm.js, loaded on the first run), as wide as
 // its place on the page allows up to 80 columns, and what a run writes on
 // it. A line longer than the screen wraps, as on a console; the bytes the
-// program wrote are kept elsewhere, unchanged.
+// program wrote are kept elsewhere, unchanged. Its rows are as many as fit
+// with the key row in view (fit.mjs), the page scrolled to show both when
+// an on-screen keyboard comes up (visualViewport). Its font follows the
+// browser's font size, and its colours the page's (site.css): the light or
+// dark scheme, or the system's colours where they are forced.
 //
 // The screen shows the start of a run's output, up to SHOWN_AT_MOST bytes
 // since it last caught up, and then keeps only the last KEPT_AT_END bytes
@@ -16,13 +20,20 @@
 // stays responsive and a new run can drop what an old one left unwritten.
 //
 // The screen is drawn for the eye: its rows are hidden from screen readers,
-// which read the run's transcript (transcript.mjs) instead.
+// which read the run's transcript (transcript.mjs) instead. It only draws:
+// the keys go to the page's text box (keys.mjs), and xterm's own text box
+// is left out of the page (inert), so that it takes neither the focus nor
+// keys; the cursor is drawn as with the focus.
 import { Terminal } from '@xterm/xterm';
-import { adoptStyles } from './xterm-styles.mjs';
+import { adoptStyles, styleCellsByObject } from './xterm-styles.mjs';
+import { MOST_ROWS, keepInView, rowsThatFit } from './fit.mjs';
 
 const MOST_COLUMNS = 80;
-const FEWEST_COLUMNS = 20;
-const ROWS = 25;
+// Fewer columns than a console's where the page is that narrow (a phone
+// zoomed in): every column shown, the lines wrapped sooner.
+const FEWEST_COLUMNS = 4;
+// The font, at the browser's usual 16 px a rem.
+const FONT_REM = 15 / 16;
 const SHOWN_AT_MOST = 16 * 1024;
 const KEPT_AT_END = 16 * 1024;
 const PAUSE_MS = 100;
@@ -40,21 +51,50 @@ export const WORDS = {
   leftOutInAll: (bytes) => `The screen left out ${amount(bytes)} in the middle; "Save output" saves every byte.`,
 };
 
+// The terminal's colours, as the page's style gives them for the scheme
+// and the display's settings (site.css, --terminal-*), as rgb() colours.
+function theme(element) {
+  const probe = document.createElement('span');
+  probe.hidden = true;
+  probe.style.forcedColorAdjust = 'none';
+  element.append(probe);
+  const colour = (name) => {
+    probe.style.color = `var(--terminal-${name})`;
+    return getComputedStyle(probe).color;
+  };
+  const colours = {
+    foreground: colour('foreground'),
+    background: colour('background'),
+    cursor: colour('cursor'),
+    cursorAccent: colour('cursor-accent'),
+    selectionBackground: colour('selection'),
+    selectionInactiveBackground: colour('selection'),
+  };
+  probe.remove();
+  return colours;
+}
+
 export class Screen {
   // The screen in `element`.
   static async open(element) {
     const styles = adoptStyles(element);
     const term = new Terminal({
       cols: MOST_COLUMNS,
-      rows: ROWS,
+      rows: MOST_ROWS,
       scrollback: 5000,
       screenReaderMode: false,
       cursorBlink: false,
       convertEol: false,
       fontFamily: 'ui-monospace, "DejaVu Sans Mono", monospace',
-      fontSize: 15,
+      fontSize: FONT_REM * parseFloat(getComputedStyle(document.documentElement).fontSize),
+      theme: theme(element),
+      disableStdin: true,
+      cursorInactiveStyle: 'block',
     });
     term.open(element);
+    term.textarea.inert = true;
+    term.textarea.tabIndex = -1;
+    styleCellsByObject(term);
     styles.watch();
     return new Screen(term, element);
   }
@@ -72,6 +112,20 @@ export class Screen {
     const observer = new ResizeObserver(() => this.fit());
     observer.observe(element.parentElement);
     observer.observe(element.querySelector('.xterm-screen'));
+    // The visible part of the window: smaller with an on-screen keyboard
+    // up, which then must not hide the answer's line or the key row.
+    const viewport = window.visualViewport;
+    viewport?.addEventListener('resize', () => {
+      this.fit();
+      if (element.contains(document.activeElement)) keepInView(element);
+    });
+    viewport?.addEventListener('scroll', () => this.fit());
+    window.addEventListener('resize', () => this.fit());
+    for (const query of ['(prefers-color-scheme: dark)', '(forced-colors: active)']) {
+      matchMedia(query).addEventListener('change', () => {
+        this.term.options.theme = theme(element);
+      });
+    }
   }
 
   // The rows, the cursor and the selection drawn are not for screen readers;
@@ -82,23 +136,29 @@ export class Screen {
     }
   }
 
-  // As many columns as the width of the element's place holds, up to 80.
+  // As many columns as the width of the element's place holds, up to 80,
+  // and as many rows as fit (fit.mjs).
   fit() {
     const screen = this.element.querySelector('.xterm-screen');
     if (screen === null) return;
-    const cell = screen.getBoundingClientRect().width / this.term.cols;
+    const box = screen.getBoundingClientRect();
+    const cell = box.width / this.term.cols;
+    const cellHeight = box.height / this.term.rows;
     // The room is the frame's place, its parent's width, less the frame.
     const style = getComputedStyle(this.element);
-    const frame = ['paddingLeft', 'paddingRight', 'borderLeftWidth', 'borderRightWidth'].reduce((sum, side) => sum + parseFloat(style[side]), 0);
+    const sides = (names) => names.reduce((sum, side) => sum + parseFloat(style[side]), 0);
+    const frame = sides(['paddingLeft', 'paddingRight', 'borderLeftWidth', 'borderRightWidth']);
     const room = this.element.parentElement.clientWidth - frame;
     // Room for the scroll bar whether it shows or not, so that the columns
     // do not change when the output first scrolls.
     const usable = room - SCROLL_BAR;
-    if (!(cell > 0) || !(usable > 0)) return;
+    if (!(cell > 0) || !(usable > 0) || !(cellHeight > 0)) return;
     const columns = Math.max(FEWEST_COLUMNS, Math.min(MOST_COLUMNS, Math.floor(usable / cell)));
-    if (columns !== this.term.cols) this.term.resize(columns, ROWS);
+    const rows = rowsThatFit(this.element, cellHeight);
+    if (columns !== this.term.cols || rows !== this.term.rows) this.term.resize(columns, rows);
     // The size, for whoever asks (the tests do).
     this.element.dataset.columns = String(columns);
+    this.element.dataset.rows = String(rows);
   }
 
   get columns() {
@@ -120,7 +180,10 @@ export class Screen {
     // A soft reset, the cursor shown, the screen and its scrollback
     // cleared, and Backspace allowed back over a soft line wrap (reverse
     // wraparound). (xterm's own reset() keeps a little of every call.)
-    this.enqueue('\x1b[!p\x1b[?25h\x1b[H\x1b[2J\x1b[3J\x1b[?45h');
+    // The main screen asked for (where the run is already) has xterm draw
+    // the cursor, which it otherwise draws only once its own text box has
+    // had the focus, and that never has it here.
+    this.enqueue('\x1b[!p\x1b[?25h\x1b[?1047l\x1b[H\x1b[2J\x1b[3J\x1b[?45h');
   }
 
   enqueue(item) {
@@ -214,7 +277,7 @@ export class Screen {
     // The rows left for the output: less the word's (a little longer once
     // the amount grows) and the status's.
     const wordRows = Math.ceil((WORDS.leftOut(this.skipped).length + 4) / this.term.cols);
-    const from = this.lastRows(held, ROWS - 2 - wordRows);
+    const from = this.lastRows(held, Math.max(1, this.term.rows - 2 - wordRows));
     this.leaveOut(from);
     this.heldSize = 0;
     const skipped = this.skipped;
@@ -260,8 +323,9 @@ export class Screen {
     this.enqueue('\x1b[?25l');
   }
 
-  focus() {
-    this.term.focus();
+  // The text selected on the screen ('' for none).
+  selected() {
+    return this.term.hasSelection() ? this.term.getSelection() : '';
   }
 
   // Calls `callback` once what was asked of the screen so far is on it: its

@@ -68,8 +68,9 @@ export function browserPath(name) {
 }
 
 // WebKitWebDriver starts the MiniBrowser it was built with, unless
-// WEB_MINIBROWSER names another.
-export async function launch(name, { proxyPort }) {
+// WEB_MINIBROWSER names another. Firefox is given `firefoxPrefs` besides
+// its own (its display settings, say).
+export async function launch(name, { proxyPort, firefoxPrefs = {} }) {
   if (name === 'webkit') {
     return launchWebKit({ driver: browserPath(name), browserBinary: process.env.WEB_MINIBROWSER ?? null, proxyPort });
   }
@@ -94,6 +95,7 @@ export async function launch(name, { proxyPort }) {
         'network.prefetch-next': false,
         'browser.download.dir': profile,
         'browser.download.folderList': 2,
+        ...firefoxPrefs,
       },
     });
   } else {
