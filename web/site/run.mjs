@@ -25,6 +25,7 @@
 //   {trap: message}                the engine stopped the program
 import { WASI, WASIProcExit, Fd, wasi } from '@bjorn3/browser_wasi_shim';
 import { isAsyncified, runAsyncified } from './asyncify.mjs';
+import { readyRead } from './ready-read.mjs';
 
 // The status of a program that the engine stopped (a trap: an unreachable
 // instruction, a stack that overflowed), as a process that aborts gets it.
@@ -293,9 +294,11 @@ async function start(module, shim) {
       return readNow(fd, iovs, count, done);
     };
   } else {
-    imports.fd_read = new WebAssembly.Suspending((fd, iovs, count, done) =>
-      mustWait(fd) ? input.arrival().then(() => readNow(fd, iovs, count, done)) : readNow(fd, iovs, count, done),
-    );
+    imports.fd_read = readyRead({
+      ready: (fd) => !mustWait(fd),
+      now: readNow,
+      wait: (fd, iovs, count, done) => input.arrival().then(() => readNow(fd, iovs, count, done)),
+    });
   }
   const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: imports });
   shim.inst = instance;
