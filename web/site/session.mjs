@@ -10,8 +10,12 @@ import { fileForWorker } from './embedded.mjs';
 import { runWorker } from './start.mjs';
 
 export const STOPPED_STATUS = 130;
+const END_WORKER_AFTER_MS = 1000;
 
-const plural = (n, word) => `${n.toLocaleString('en')} ${word}${n === 1 ? '' : 's'}`;
+// Digits grouped by commas, without toLocaleString: its first call loads
+// the engine's locale data, some 10 ms of the page's thread at a run's end.
+export const grouped = (n) => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
+const plural = (n, word) => `${grouped(n)} ${word}${n === 1 ? '' : 's'}`;
 
 export class Session {
   // name: the program; file: a File for standard input, or null for the
@@ -116,21 +120,29 @@ export class Session {
   // The end of the run: on the screen under the output, and said once, in
   // the status line.
   finish(status) {
-    this.close();
+    this.close(true);
+    this.transcript.end();
     this.screen.note(`exit status ${status}`);
     this.screen.end();
     const why = this.trap ? ` (the program was stopped: ${this.trap})` : '';
-    this.say(`${this.name} finished: exit status ${status}${why}. It wrote ${plural(this.written, 'byte')}.`);
+    this.say(`${this.name} finished: exit status ${status}${why}. It wrote ${plural(this.written, 'byte')}.${this.leftOut()}`);
   }
 
   // Ctrl+C or Stop.
   interrupt() {
     if (this.done) return;
     this.close();
+    this.transcript.end();
     this.screen.note('stopped');
     this.screen.note(`exit status ${STOPPED_STATUS}`);
     this.screen.end();
-    this.say(`${this.name} stopped: exit status ${STOPPED_STATUS}. It wrote ${plural(this.written, 'byte')}.`);
+    this.say(`${this.name} stopped: exit status ${STOPPED_STATUS}. It wrote ${plural(this.written, 'byte')}.${this.leftOut()}`);
+  }
+
+  // What the screen left out, as the status line says it (after a space).
+  leftOut() {
+    const words = this.screen.leftOut?.() ?? '';
+    return words === '' ? '' : ` ${words}`;
   }
 
   fail(message) {
@@ -148,12 +160,17 @@ export class Session {
     this.screen.drop?.();
   }
 
-  // The run's end: its worker ends.
-  close() {
+  // The run's end: its worker ends. A worker whose program has ended
+  // (`ended`) is ended a moment later: ending one that held a large run
+  // can hold the page's thread for some 50 ms, which would come between the
+  // run's end and its status on the screen.
+  close(ended = false) {
     this.done = true;
     this.worker.onmessage = null;
     this.worker.onerror = null;
-    this.worker.terminate();
+    const worker = this.worker;
+    if (ended) setTimeout(() => worker.terminate(), END_WORKER_AFTER_MS);
+    else worker.terminate();
   }
 
   save() {
