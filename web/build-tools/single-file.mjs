@@ -6,12 +6,14 @@
 //   them;
 // - the page's script (page.js, a classic script) inline at the end of the
 //   body;
-// - the worker's script (run.js) and the terminal's (terminal.js, which the
-//   page runs once its first caption is shown) as blocks of text, and every
-//   module of programs/ as blocks of base64, which are never run:
-//   <script type="text/plain" data-file=PATH> and
-//   <script type="application/octet-stream" data-file=PATH>, which the page
-//   takes when it needs a file (site/embedded.mjs);
+// - the worker's script (run.js) as a block of text, and the terminal's
+//   (terminal.js, which the page runs once its first caption is shown) and
+//   every module of programs/ deflated (raw DEFLATE) in base64, in blocks
+//   that are never run: <script type="text/plain" data-file=PATH> and
+//   <script type="application/octet-stream" data-file=PATH data-deflated>,
+//   which the page takes when it needs a file (site/embedded.mjs). Deflated,
+//   the file is some half as large: WebKit reads the whole of a file before
+//   the page's script starts, some 25 ms for 880 KB;
 //
 // under a Content-Security-Policy of its own that allows exactly that: the
 // hashes of its inline scripts and style sheets, 'wasm-unsafe-eval' for the
@@ -25,6 +27,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { createHash } from 'node:crypto';
+import zlib from 'node:zlib';
 
 export const SINGLE_FILE = 'console-exercises.html';
 
@@ -81,7 +84,8 @@ function files(folder, under = '') {
   });
 }
 
-const block = (file, bytes) => `<script type="application/octet-stream" data-file="${file}">${bytes.toString('base64')}</script>\n`;
+const block = (file, bytes) =>
+  `<script type="application/octet-stream" data-file="${file}" data-deflated>${zlib.deflateRawSync(bytes, { level: 9 }).toString('base64')}</script>\n`;
 const textBlock = (file, text) => `<script type="text/plain" data-file="${file}">${text}</script>\n`;
 
 export function singleFile(site) {
@@ -117,7 +121,7 @@ export function singleFile(site) {
   };
   const [main, terminal, worker] = ['page.js', 'terminal.js', 'run.js'].map(script);
   if (main === null || terminal === null || worker === null) throw new Error(`${site} has no page.js, terminal.js or run.js`);
-  let blocks = textBlock('run.js', worker) + textBlock('terminal.js', terminal);
+  let blocks = textBlock('run.js', worker) + block('terminal.js', Buffer.from(terminal, 'utf8'));
   for (const file of files(site, 'programs').sort()) blocks += block(file, fs.readFileSync(path.join(site, file)));
   if (!page.includes('</body>')) throw new Error('index.html has no </body>');
   page = page.replace('</body>', () => `${blocks}<script>${main}</script>\n</body>`);

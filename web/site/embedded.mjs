@@ -3,9 +3,9 @@
 // a disk, without a server. Its <html> element is marked data-embedded, and
 // the files that the served page fetches are blocks of the document
 // instead, which are never run: <script type="application/octet-stream"
-// data-file="PATH">, a module's bytes in base64, and <script
-// type="text/plain" data-file="PATH">, a script's text. The worker's script
-// is one of them, started from a blob: address.
+// data-file="PATH" data-deflated>, a file's bytes deflated (raw DEFLATE)
+// in base64, and <script type="text/plain" data-file="PATH">, a script's
+// text. The worker's script is one of them, started from a blob: address.
 //
 // The worker imports this module too, for a file given as standard input
 // (fileForWorker, readableFile).
@@ -26,18 +26,20 @@ function block(path) {
   return null;
 }
 
-// The bytes of the site's module `path` (as the served site names it), or
-// null if the page holds no such file.
-export function embeddedFile(path) {
+// The bytes of the site's file `path` (as the served site names it), as a
+// Response, or null if the page holds no such file.
+function embeddedFile(path) {
   const found = block(path);
-  return found === null ? null : decode(found.textContent);
+  if (found === null) return null;
+  const bytes = new Blob([decode(found.textContent)]).stream();
+  return new Response(found.hasAttribute('data-deflated') ? bytes.pipeThrough(new DecompressionStream('deflate-raw')) : bytes);
 }
 
 // What a fetch of the site's file at `url` would give (engine.mjs takes it
 // in place of fetch): a promise of a Response of its bytes, or a 404.
 export function embeddedFetch(url) {
-  const bytes = embeddedFile(new URL(url, document.baseURI).href.slice(new URL('.', document.baseURI).href.length));
-  return Promise.resolve(bytes === null ? new Response(null, { status: 404 }) : new Response(bytes));
+  const file = embeddedFile(new URL(url, document.baseURI).href.slice(new URL('.', document.baseURI).href.length));
+  return Promise.resolve(file ?? new Response(null, { status: 404 }));
 }
 
 // The text of the site's script `path`.
@@ -48,10 +50,13 @@ function embeddedText(path) {
 }
 
 // Runs the site's classic script `path` (terminal.js) from its block, as an
-// inline script, which the page's policy allows by its hash.
-export function runEmbeddedScript(path) {
+// inline script, which the page's policy allows by its hash: a promise of
+// its end.
+export async function runEmbeddedScript(path) {
+  const file = embeddedFile(path);
+  if (file === null) throw new Error(`the page holds no ${path}`);
   const script = document.createElement('script');
-  script.textContent = embeddedText(path);
+  script.textContent = await file.text();
   document.head.append(script);
   script.remove();
 }

@@ -8,10 +8,9 @@ let loaded = null;
 
 export function terminalScript() {
   if (EMBEDDED) {
-    loaded ??= new Promise((resolve, reject) => {
-      runEmbeddedScript('terminal.js');
-      if (self.consoleTerminal) resolve(self.consoleTerminal);
-      else reject(new Error('the terminal\'s script (terminal.js) did not run'));
+    loaded ??= runEmbeddedScript('terminal.js').then(() => {
+      if (!self.consoleTerminal) throw new Error('the terminal\'s script (terminal.js) did not run');
+      return self.consoleTerminal;
     });
     return loaded;
   }

@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { SINGLE_FILE, hash, singleFile } from '../build-tools/single-file.mjs';
 
 const SITE = process.env.WEB_SITE;
@@ -23,10 +24,9 @@ const directives = (text) => {
 // The file's blocks, by path: the bytes of each.
 const blocks = (text) =>
   new Map(
-    Array.from(text.matchAll(/<script type="(application\/octet-stream|text\/plain)" data-file="([^"]+)">([\s\S]*?)<\/script>/g), ([, type, file, data]) => [
-      file,
-      type === 'text/plain' ? Buffer.from(data, 'utf8') : Buffer.from(data, 'base64'),
-    ]),
+    Array.from(text.matchAll(/<script type="(application\/octet-stream" data-file="([^"]+)" data-deflated|text\/plain" data-file="([^"]+)")>([\s\S]*?)<\/script>/g), ([, , deflated, plain, data]) =>
+      plain ? [plain, Buffer.from(data, 'utf8')] : [deflated, zlib.inflateRawSync(Buffer.from(data, 'base64'))],
+    ),
   );
 
 test('the policy allows its inline scripts and styles by hash, blob: workers only, nothing else', () => {
@@ -44,7 +44,7 @@ test('the policy allows its inline scripts and styles by hash, blob: workers onl
   assert.deepEqual(policy['worker-src'], ['blob:']);
   // Every script is inline or a block that is never run; nothing is linked.
   const kinds = Array.from(text.matchAll(/<script\b([^>]*)>/g), ([, attributes]) => attributes);
-  assert.deepEqual(kinds.filter((a) => a !== '' && !/^ type="(application\/octet-stream|text\/plain)" data-file="[^"]+"$/.test(a)), []);
+  assert.deepEqual(kinds.filter((a) => a !== '' && !/^ type="(application\/octet-stream" data-file="[^"]+" data-deflated|text\/plain" data-file="[^"]+")$/.test(a)), []);
   assert.deepEqual(Array.from(text.matchAll(/\s(?:src|href)="([^"#][^"]*)"/g), ([, url]) => url), []);
 });
 
