@@ -8,13 +8,15 @@
 // terminal, and early-screen.mjs until the terminal is made), what screen
 // readers read of a run (transcript.mjs), the run (session.mjs, its worker
 // and its bytes), the page's keys and buttons (keys.mjs), and the console's
-// line editing (console-input.mjs). The page compiles each module itself,
+// line editing (console-input.mjs); the page's own words, in English and
+// Russian (words.mjs). The page compiles each module itself,
 // so that its Content-Security-Policy covers it, and hands it to the run.
 import { keepOffline } from './offline.mjs';
 import { EarlyScreen } from './early-screen.mjs';
 import { Session } from './session.mjs';
 import { PROGRAM_NAME, addressed, compiled, dropSpareWorker } from './start.mjs';
 import { Transcript } from './transcript.mjs';
+import { about, browserLanguage, keepLanguage, keptLanguage, language, onLanguage, setLanguage, translate, word } from './words.mjs';
 
 const $ = (id) => document.getElementById(id);
 
@@ -28,8 +30,12 @@ const programs = new Map(
 
 let current = null;
 const transcript = new Transcript($('transcript'));
-const say = (text) => {
-  $('status').textContent = text;
+// The status line: words by key (word()), said again in another language
+// when the user chooses one.
+let said = null;
+const say = (key, ...args) => {
+  said = [key, ...args];
+  $('status').textContent = word(key, ...args);
 };
 
 // The terminal, made once, on the first run: the first run starts on the
@@ -47,6 +53,7 @@ function openScreen(when) {
   screen ??= when.then(async () => {
     const [{ Screen }, { attachKeys }] = await Promise.all([import('./screen.mjs'), import('./keys.mjs')]);
     const opened = await Screen.open($('terminal'));
+    describeInput(opened.term.textarea);
     attachKeys(opened.term, { ...consoleKeys, buttons: $('keys') });
     screenOpened = opened;
     return opened;
@@ -68,6 +75,14 @@ function startRun(name, file = null) {
     const drawn = Promise.race([early.painted, new Promise((resolve) => setTimeout(resolve, MAKE_TERMINAL_BY))]);
     session.moveTo(openScreen(drawn));
   }
+}
+
+// The terminal's text box: named for the run, and described by how to
+// leave it (Tab is the console's there).
+function describeInput(input) {
+  if (!input) return;
+  input.setAttribute('aria-describedby', 'leave-terminal');
+  if (routed !== null) input.setAttribute('aria-label', word('terminal-input', routed));
 }
 
 function stopRun() {
@@ -108,20 +123,53 @@ async function route() {
     stopRun();
     if (name !== '') {
       $('unknown-name').textContent = name;
-      document.title = 'No such program · Console exercises';
-    } else {
-      document.title = 'Console exercises';
     }
+    labelPage();
     return;
   }
-  $('terminal').setAttribute('aria-label', `${name}: terminal`);
-  $('transcript').setAttribute('aria-label', `${name}: what the program wrote and was given`);
   $('title').textContent = name;
-  $('about').textContent = programs.get(name) ?? '';
-  document.title = `${name} · Console exercises`;
+  labelPage();
   compiled(name);
   startRun(name);
 }
+
+// The words of the page that name what it shows, in the page's language.
+function labelPage() {
+  const name = routed;
+  if (name === null) {
+    document.title = word(addressed() === '' ? 'site' : 'unknown-page-title');
+    return;
+  }
+  $('terminal').setAttribute('aria-label', word('terminal', name));
+  $('transcript').setAttribute('aria-label', word('transcript', name));
+  $('about').textContent = about(name, programs.get(name) ?? '');
+  document.title = word('page-title', name);
+  describeInput(screenOpened?.term.textarea);
+}
+
+// The page's language: the user's choice, kept, or the browser's. The
+// switch names each language in its own words.
+function showLanguage() {
+  translate(document);
+  for (const item of document.querySelectorAll('#programs li')) {
+    const name = item.querySelector('a').textContent;
+    item.querySelector('span').textContent = about(name, programs.get(name));
+  }
+  for (const button of document.querySelectorAll('#languages button')) {
+    button.setAttribute('aria-pressed', String(button.dataset.language === language()));
+  }
+  labelPage();
+  if (said !== null) say(...said);
+}
+onLanguage(showLanguage);
+setLanguage(keptLanguage(window) ?? browserLanguage(navigator.languages));
+$('languages').hidden = false;
+$('languages').addEventListener('click', (event) => {
+  const chosen = event.target.closest('button')?.dataset.language;
+  if (!chosen) return;
+  keepLanguage(window, chosen);
+  setLanguage(chosen);
+});
 
 $('again').addEventListener('click', () => routed && startRun(routed));
 $('from-file').addEventListener('click', () => $('file').click());
@@ -131,6 +179,16 @@ $('file').addEventListener('change', (event) => {
   if (file && routed) startRun(routed, file);
 });
 $('save').addEventListener('click', () => current?.save());
+// The link of the program that runs starts it again: the address does not
+// change, so no hashchange comes. A click that opens a tab or a window is
+// the browser's.
+$('programs').addEventListener('click', (event) => {
+  const link = event.target.closest('a');
+  if (!link || event.button !== 0 || event.ctrlKey || event.metaKey || event.shiftKey || event.altKey) return;
+  if (routed === null || link.hash !== location.hash || link.textContent !== routed) return;
+  event.preventDefault();
+  startRun(routed);
+});
 window.addEventListener('hashchange', route);
 route();
 keepOffline();

@@ -11,6 +11,7 @@
 // The screen is drawn for the eye: its rows are hidden from screen readers,
 // which read the run's transcript (transcript.mjs) instead.
 import { adoptStyles } from './xterm-styles.mjs';
+import { word } from './words.mjs';
 
 const MOST_COLUMNS = 80;
 const FEWEST_COLUMNS = 20;
@@ -137,7 +138,7 @@ export class Screen {
     }
     if (size > room) {
       this.cut = true;
-      this.note(`the terminal shows the first ${SHOWN_AT_MOST / 1024 / 1024} MiB; "Save output" saves every byte`);
+      this.note(word('note-cut', SHOWN_AT_MOST / 1024 / 1024));
       return true;
     }
     return false;

@@ -7,16 +7,14 @@
 // for such a program: 128 and the interrupt's signal number, 2.
 import { LineEditor } from './console-input.mjs';
 import { runWorker } from './start.mjs';
-
-export const STOPPED_STATUS = 130;
-
-const plural = (n, word) => `${n.toLocaleString('en')} ${word}${n === 1 ? '' : 's'}`;
+import { STOPPED_STATUS, word } from './words.mjs';
 
 export class Session {
   // name: the program; file: a File for standard input, or null for the
   // console; screen: where the run is shown (the terminal, or on the first
   // run the early screen, until moveTo() hands the run to the terminal);
-  // transcript: where the run is read; say(text): the page's status line.
+  // transcript: where the run is read; say(key, ...args): the page's status
+  // line, in words by key (words.mjs).
   // The worker starts at once, and the program as soon as its module is
   // there (start()).
   constructor({ name, file, screen, transcript, say }) {
@@ -41,12 +39,12 @@ export class Session {
         });
     this.worker = runWorker();
     this.worker.onmessage = ({ data }) => this.message(data);
-    this.worker.onerror = (event) => this.fail(event.message || 'the run could not start');
+    this.worker.onerror = (event) => this.fail(event.message || word('could-not-start'));
     transcript.begin();
     screen.begin();
     screen.focus();
-    const source = file ? `with the answers of ${file.name} (${plural(file.size, 'byte')})` : 'at the console';
-    say(`${name} is running ${source}.`);
+    if (file) say('running-file', name, file.name, file.size);
+    else say('running', name);
   }
 
   // The run from the early screen to the terminal (a promise of it), unless
@@ -59,7 +57,7 @@ export class Session {
         this.screen.moveTo(opened);
         this.screen = opened;
       },
-      (error) => this.fail(`The terminal could not be opened: ${error?.message ?? error}`),
+      (error) => this.fail(word('no-terminal', error?.message ?? error)),
     );
   }
 
@@ -91,37 +89,36 @@ export class Session {
       this.transcript.add(data.err);
     } else if (data.trap) {
       this.trap = data.trap;
-      this.screen.note(`the program was stopped: ${data.trap}`);
+      this.screen.note(word('note-trap', data.trap));
     } else if ('exit' in data) {
       this.finish(data.exit);
     }
   }
 
   // The end of the run: on the screen under the output, and said once, in
-  // the status line.
+  // the status line, with what the status means.
   finish(status) {
     this.close();
-    this.screen.note(`exit status ${status}`);
+    this.screen.note(word('note-status', status));
     this.screen.end();
-    const why = this.trap ? ` (the program was stopped: ${this.trap})` : '';
-    this.say(`${this.name} finished: exit status ${status}${why}. It wrote ${plural(this.written, 'byte')}.`);
+    this.say('ended', this.name, status, this.written, this.trap);
   }
 
   // Ctrl+C or Stop.
   interrupt() {
     if (this.done) return;
     this.close();
-    this.screen.note('stopped');
-    this.screen.note(`exit status ${STOPPED_STATUS}`);
+    this.screen.note(word('note-stopped'));
+    this.screen.note(word('note-status', STOPPED_STATUS));
     this.screen.end();
-    this.say(`${this.name} stopped: exit status ${STOPPED_STATUS}. It wrote ${plural(this.written, 'byte')}.`);
+    this.say('ended', this.name, STOPPED_STATUS, this.written);
   }
 
   fail(message) {
     if (this.done) return;
     this.close();
     this.screen.note(message);
-    this.say(message);
+    this.say('failed', message);
   }
 
   // The run left for another: its worker ends, and nothing more of it is

@@ -7,6 +7,8 @@
 // The transcript keeps the first READ_AT_MOST bytes of a run and then
 // says where the rest is: a screen reader reads no further usefully, and a
 // log of megabytes would cost the page more than the screen itself.
+import { word } from './words.mjs';
+
 const READ_AT_MOST = 256 * 1024;
 
 export class Transcript {
@@ -34,7 +36,7 @@ export class Transcript {
     if (kept !== bytes) {
       this.cut = true;
       this.newLine();
-      this.line.textContent = 'The rest of the output is not read here; "Save output" saves every byte.';
+      this.line.textContent = word('transcript-cut');
     }
   }
 
