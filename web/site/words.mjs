@@ -92,7 +92,7 @@ export const WORDS = {
   'help-ctrl-d': { en: 'at the start of an answer, ends the input', ru: 'в начале ответа завершает ввод' },
   'help-tab': { en: 'a tab character in the answer, as at a console', ru: 'символ табуляции в ответе, как в консоли' },
   'help-leave-keys': { en: 'Escape, then Tab (or Shift+Tab)', ru: 'Escape, затем Tab (или Shift+Tab)' },
-  'help-leave': { en: 'leaves the terminal for the rest of the page', ru: 'уводит из терминала к остальной странице' },
+  'help-leave': { en: 'leaves the terminal for the rest of the page', ru: 'переносит фокус из терминала на остальную страницу' },
   'help-buttons': {
     en: '“Answers from a file” gives the program a file\'s bytes as its standard input, as redirecting it from the file would. The buttons under the terminal give the keys that an on-screen keyboard lacks.',
     ru: '«Ответы из файла» подаёт программе байты файла на стандартный ввод, как перенаправление ввода из файла. Кнопки под терминалом дают клавиши, которых нет на экранной клавиатуре.',
@@ -147,7 +147,7 @@ export const WORDS = {
   'about-ratiosum': { ru: 'сумма трёх отношений двух вещественных чисел' },
   'about-kopecks': { ru: 'сумма в копейках — в рублях и копейках' },
   'about-factorial': { ru: 'факториал целого числа в 32-битной арифметике' },
-  'about-pointedit': { ru: 'убрать запятые до точки, заменить тройки после неё на +' },
+  'about-pointedit': { ru: 'убрать запятые до точки, а цифры 3 после неё заменить на +' },
   'about-bitdecode': { ru: 'расшифровать десять символов по правилу «осталось или сменилось»' },
   'about-matrixabc': { ru: 'две случайные матрицы 5 на 5 и третья, построенная из них' },
   'about-rowminima': { ru: 'случайная матрица 10 на 10 и минимумы её нижнего треугольника' },
