@@ -1,6 +1,6 @@
 // The sizes of the web site as built: every program's module (and its
-// Asyncify module, for the engines without JSPI), the vendored scripts, and
-// the whole site, as a Markdown table between two marker lines. The test
+// Asyncify module, for the engines without JSPI), the site's scripts,
+// vendor/, and the whole site, as a Markdown table between two marker lines. The test
 // web_doc_sizes checks the table in docs/performance.md against the build
 // with this same code, so a size there is never other than the build's.
 //
@@ -12,6 +12,13 @@ import path from 'node:path';
 
 export const BEGIN = '<!-- sizes: node bench/sizes.mjs build/web/site --write docs/performance.md -->';
 export const END = '<!-- end of sizes -->';
+
+// The site's scripts, as the build makes them.
+const SCRIPTS = [
+  ['page.js', 'the page'],
+  ['terminal.js', 'the terminal, with xterm.js'],
+  ['run.js', 'a run\'s worker, with the WASI shim'],
+];
 
 function files(folder) {
   return fs.readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
@@ -38,7 +45,11 @@ export function sizesTable(site) {
   }
   const modules = [...sizes.keys()].filter((name) => name.endsWith('.wasm')).length;
   lines.push(`| all ${modules} modules | ${digits(sum((name) => name.endsWith('.wasm')))} | |`);
-  lines.push(`| vendor/ (the terminal, the WASI shim, their licences) | ${digits(sum((name) => name.startsWith('vendor/')))} | |`);
+  for (const [script, what] of SCRIPTS) {
+    if (!sizes.has(script)) throw new Error(`${site} has no ${script}: not a site`);
+    lines.push(`| ${script} (${what}) | ${digits(sizes.get(script))} | |`);
+  }
+  lines.push(`| vendor/ (the terminal's style sheet, the licences of what the scripts carry) | ${digits(sum((name) => name.startsWith('vendor/')))} | |`);
   lines.push(`| the whole site, ${sizes.size} files | ${digits(sum(() => true))} | |`);
   lines.push(END);
   return lines;

@@ -4,16 +4,18 @@
 // gets a page that says so, above the list.
 //
 // The parts: the start of the first run's worker and module before the
-// rest of the page is in (boot.js, start.mjs), the screen (screen.mjs, the
-// terminal, and early-screen.mjs until the terminal is made), what screen
+// rest of the page is in (page.mjs, boot.mjs, start.mjs), the screen
+// (screen.mjs, the terminal, its own script, and early-screen.mjs until the
+// terminal is made), what screen
 // readers read of a run (transcript.mjs), the run (session.mjs, its worker
 // and its bytes), the page's keys and buttons (keys.mjs), and the console's
 // line editing (console-input.mjs); the page's own words, in English and
 // Russian (words.mjs). The page compiles each module itself,
 // so that its Content-Security-Policy covers it, and hands it to the run.
-import { keepOffline } from './offline.mjs';
+import { keepOffline, sayUnserved } from './offline.mjs';
 import { EarlyScreen } from './early-screen.mjs';
 import { Session } from './session.mjs';
+import { terminalScript } from './terminal-script.mjs';
 import { PROGRAM_NAME, addressed, compiled, dropSpareWorker } from './start.mjs';
 import { Transcript } from './transcript.mjs';
 import { about, browserLanguage, keepLanguage, keptLanguage, language, onLanguage, setLanguage, translate, word } from './words.mjs';
@@ -40,7 +42,7 @@ const say = (key, ...args) => {
 
 // The terminal, made once, on the first run: the first run starts on the
 // early screen, which shows its caption while the terminal is not there, and
-// the terminal's modules are loaded and the terminal made once the early
+// the terminal's script is loaded and the terminal made once the early
 // screen has drawn something (or the run has written nothing for a while):
 // making it holds the page's thread for some 100 ms, which would otherwise
 // stand between the worker's first output and the screen.
@@ -51,8 +53,8 @@ let screen = null;
 let screenOpened = null;
 function openScreen(when) {
   screen ??= when.then(async () => {
-    const [{ Screen }, { attachKeys }] = await Promise.all([import('./screen.mjs'), import('./keys.mjs')]);
-    const opened = await Screen.open($('terminal'));
+    const [{ Screen }, { attachKeys }] = await Promise.all([terminalScript(), import('./keys.mjs')]);
+    const opened = await Screen.open($('terminal'), { word });
     describeInput(opened.term.textarea);
     attachKeys(opened.term, { ...consoleKeys, buttons: $('keys') });
     screenOpened = opened;
@@ -68,7 +70,7 @@ function openScreen(when) {
 function startRun(name, file = null) {
   current?.leave();
   const early = screenOpened === null ? new EarlyScreen($('terminal'), consoleKeys) : null;
-  const session = new Session({ name, file, screen: screenOpened ?? early, transcript, say });
+  const session = new Session({ name, file, screen: screenOpened ?? early, transcript, say, refused: sayUnserved });
   current = session;
   session.start(compiled(name));
   if (early !== null) {

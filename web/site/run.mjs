@@ -22,13 +22,8 @@
 //   {err: Uint8Array}              ... and to standard error
 //   {exit: status}                 the run has ended with that exit status
 //   {trap: message}                the engine stopped the program
-import WASI, { WASIProcExit } from './vendor/browser_wasi_shim/wasi.js';
-import { Fd } from './vendor/browser_wasi_shim/fd.js';
-import * as wasi from './vendor/browser_wasi_shim/wasi_defs.js';
+import { WASI, WASIProcExit, Fd, wasi } from '@bjorn3/browser_wasi_shim';
 import { isAsyncified, runAsyncified } from './asyncify.mjs';
-// What wasi.js imports, imported here too, so that the worker fetches it
-// beside wasi.js rather than after it: one round trip fewer before a run.
-import './vendor/browser_wasi_shim/debug.js';
 
 // The status of a program that the engine stopped (a trap: an unreachable
 // instruction, a stack that overflowed), as a process that aborts gets it.

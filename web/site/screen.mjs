@@ -10,8 +10,8 @@
 //
 // The screen is drawn for the eye: its rows are hidden from screen readers,
 // which read the run's transcript (transcript.mjs) instead.
+import { Terminal } from '@xterm/xterm';
 import { adoptStyles } from './xterm-styles.mjs';
-import { word } from './words.mjs';
 
 const MOST_COLUMNS = 80;
 const FEWEST_COLUMNS = 20;
@@ -22,9 +22,10 @@ const PIECE = 64 * 1024;
 const SCROLL_BAR = 14;
 
 export class Screen {
-  // The screen in `element`, once xterm is loaded.
-  static async open(element) {
-    const { Terminal } = await import('./vendor/xterm/xterm.mjs');
+  // The screen in `element`.
+  // `word(key, ...args)` gives the page's words (words.mjs, the page's own
+  // copy, which knows the page's language).
+  static async open(element, { word }) {
     const styles = adoptStyles(element);
     const term = new Terminal({
       cols: MOST_COLUMNS,
@@ -38,12 +39,13 @@ export class Screen {
     });
     term.open(element);
     styles.watch();
-    return new Screen(term, element);
+    return new Screen(term, element, word);
   }
 
-  constructor(term, element) {
+  constructor(term, element, word) {
     this.term = term;
     this.element = element;
+    this.word = word;
     this.queue = [];
     this.busy = false;
     this.begin();
@@ -138,7 +140,7 @@ export class Screen {
     }
     if (size > room) {
       this.cut = true;
-      this.note(word('note-cut', SHOWN_AT_MOST / 1024 / 1024));
+      this.note(this.word('note-cut', SHOWN_AT_MOST / 1024 / 1024));
       return true;
     }
     return false;

@@ -14,10 +14,11 @@ export class Session {
   // console; screen: where the run is shown (the terminal, or on the first
   // run the early screen, until moveTo() hands the run to the terminal);
   // transcript: where the run is read; say(key, ...args): the page's status
-  // line, in words by key (words.mjs).
+  // line, in words by key (words.mjs); refused(): what the page does when the
+  // worker's script does not load.
   // The worker starts at once, and the program as soon as its module is
   // there (start()).
-  constructor({ name, file, screen, transcript, say }) {
+  constructor({ name, file, screen, transcript, say, refused = () => {} }) {
     this.name = name;
     this.file = file;
     this.screen = screen;
@@ -39,7 +40,12 @@ export class Session {
         });
     this.worker = runWorker();
     this.worker.onmessage = ({ data }) => this.message(data);
-    this.worker.onerror = (event) => this.fail(event.message || word('could-not-start'));
+    // An error of the script that ran has a message; one that did not load
+    // has none.
+    this.worker.onerror = (event) => {
+      if (!event.message) refused();
+      this.fail(event.message || word('could-not-start'));
+    };
     transcript.begin();
     screen.begin();
     screen.focus();

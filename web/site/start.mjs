@@ -1,5 +1,5 @@
 // The start of a run's worker and of its program's module: on a program's
-// address they were started by the page's first script (boot.js), which
+// address they were started by the page's first script (boot.mjs), which
 // these take over, and otherwise here.
 import { programModule } from './engine.mjs';
 
@@ -21,8 +21,9 @@ export function addressed() {
 // one this browser runs (engine.mjs). A failure is not kept: the next ask
 // fetches again.
 const modules = new Map();
-let first = self.firstRun ?? null;
-let spare = first?.worker ?? null;
+const started = self.firstRun ?? null;
+let first = started;
+let spare = started?.worker ?? null;
 delete self.firstRun;
 export function compiled(name) {
   if (!modules.has(name)) {
@@ -33,11 +34,14 @@ export function compiled(name) {
   return modules.get(name);
 }
 
-const newWorker = () => new Worker(new URL('run.mjs', import.meta.url), { type: 'module' });
+const newWorker = () => new Worker('run.js');
 
-// A worker for a run (run.mjs): the one started with the page, the first
-// time, and a new one after that.
+// A worker for a run (run.js, built from run.mjs): the one started with the
+// page, the first time, and a new one after that.
+// One that failed before (its script refused) is replaced, so that the run
+// sees the failure.
 export function runWorker() {
+  if (started?.failed) dropSpareWorker();
   const worker = spare ?? newWorker();
   spare = null;
   return worker;

@@ -16,9 +16,8 @@ import path from 'node:path';
 
 const SITE = process.env.WEB_SITE;
 const NATIVE = process.env.WEB_NATIVE;
-const { default: WASI, WASIProcExit } = await import(path.join(SITE, 'vendor/browser_wasi_shim/wasi.js'));
-const { Fd } = await import(path.join(SITE, 'vendor/browser_wasi_shim/fd.js'));
-const { isAsyncified, runAsyncified } = await import(path.join(SITE, 'asyncify.mjs'));
+const { WASI, WASIProcExit, Fd } = await import('@bjorn3/browser_wasi_shim');
+const { isAsyncified, runAsyncified } = await import('../site/asyncify.mjs');
 
 const SAVED_STACK_END = 1024;
 

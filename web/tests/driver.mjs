@@ -207,6 +207,7 @@ export async function startBrowser(extra = {}) {
     '/probe.html': path.join(HERE, 'probe.html'),
     // The floors of the start-up time without the terminal (floor/).
     ...Object.fromEntries(['bare.html', 'bare.mjs', 'worker.html', 'worker.mjs'].map((file) => [`/floor/${file}`, path.join(HERE, 'floor', file)])),
+    '/floor/engine.mjs': path.join(HERE, '..', 'site', 'engine.mjs'),
     ...extra,
   });
   proxy = await trap();

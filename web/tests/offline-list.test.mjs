@@ -26,9 +26,10 @@ function site(files) {
 
 const SITE = {
   'index.html': '<!doctype html>',
-  'main.mjs': 'export {};',
+  'page.js': '"use strict";',
   'programs/kopecks.wasm': '\0asm',
-  'vendor/xterm/xterm.mjs': 'export {};',
+  'terminal.js': '"use strict";',
+  'vendor/xterm/xterm.css': '.xterm {}',
   'vendor/xterm/LICENSE': 'MIT',
   'README.txt': 'python3 -m http.server',
   'NOTICES.txt': 'notices',
@@ -48,7 +49,7 @@ test('the worker keeps the files a page loads, in order, and none of the notes',
   writeWorker(root, TEMPLATE, '1.2.3');
   const { RELEASE, FILES } = constants(root);
   assert.match(RELEASE, /^1\.2\.3-[0-9a-f]{16}$/);
-  assert.deepEqual(FILES, ['index.html', 'main.mjs', 'programs/kopecks.wasm', 'vendor/xterm/xterm.mjs']);
+  assert.deepEqual(FILES, ['index.html', 'page.js', 'programs/kopecks.wasm', 'terminal.js', 'vendor/xterm/xterm.css']);
   fs.rmSync(root, { recursive: true });
 });
 
@@ -61,11 +62,12 @@ test('a ninth program, or any file more, is kept, under a new release', () => {
   assert.notEqual(after.name, before.name);
   assert.deepEqual(constants(root).FILES, [
     'index.html',
-    'main.mjs',
+    'page.js',
     'programs/kopecks-asyncify.wasm',
     'programs/kopecks.wasm',
     'programs/ninth.wasm',
-    'vendor/xterm/xterm.mjs',
+    'terminal.js',
+    'vendor/xterm/xterm.css',
   ]);
   fs.rmSync(root, { recursive: true });
 });
@@ -78,13 +80,13 @@ test('the release follows every byte of the site, its notes too, and nothing els
   writeWorker(two, TEMPLATE, '1.2.3');
   assert.equal(release(two, '1.2.3').name, name);
   assert.notEqual(release(one, '1.2.4').name, name);
-  for (const [file, text] of [['main.mjs', 'export {} ;'], ['notices/wasi-libc.copyright', 'CC0 1.0']]) {
+  for (const [file, text] of [['page.js', '"use strict" ;'], ['notices/wasi-libc.copyright', 'CC0 1.0']]) {
     fs.writeFileSync(path.join(two, file), text);
     assert.notEqual(release(two, '1.2.3').name, name, file);
     fs.writeFileSync(path.join(two, file), SITE[file]);
   }
   // A file's bytes moved to another name.
-  fs.renameSync(path.join(two, 'main.mjs'), path.join(two, 'main2.mjs'));
+  fs.renameSync(path.join(two, 'page.js'), path.join(two, 'page2.js'));
   assert.notEqual(release(two, '1.2.3').name, name);
   fs.rmSync(one, { recursive: true });
   fs.rmSync(two, { recursive: true });

@@ -114,7 +114,7 @@ after(async () => {
 test('the built worker keeps every file of the site that a page loads, under the release of those files', () => {
   const { name, files, version } = built();
   assert.deepEqual({ name, files }, release(SITE, version));
-  for (const file of ['index.html', 'main.mjs', 'offline.mjs', 'manifest.json', 'icon-192.png', 'vendor/xterm/xterm.mjs', 'programs/kopecks.wasm']) {
+  for (const file of ['index.html', 'page.js', 'terminal.js', 'run.js', 'manifest.json', 'icon-192.png', 'vendor/xterm/xterm.css', 'programs/kopecks.wasm']) {
     assert.ok(files.includes(file), `${file} is not kept`);
   }
   assert.ok(!files.includes('service-worker.js') && !files.includes('README.txt') && !files.some((file) => file.startsWith('notices/')));

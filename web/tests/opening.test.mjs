@@ -1,16 +1,17 @@
-// The page opened where its scripts cannot run: as a file (file://), with
-// scripts switched off, and from a server that sends the .mjs files as
+// The page opened where its programs cannot run: as a file (file://), with
+// scripts switched off, and from a server that sends the .js files as
 // text/plain. Each time the page lists the programs and says, in plain
 // words, why nothing runs and the command that serves the site; served
 // properly, that word never shows. And the command itself, run in the
 // site's folder, serves a page that runs the programs.
 //
 // The three openings are tested in chromium only, by nature: it is the
-// engine that refuses module scripts from file:// (Firefox runs them),
-// scripts are switched off through its DevTools protocol (puppeteer's
-// setJavaScriptEnabled), and the refusal of a wrong type is one rule of
-// every engine's. The page served, and the command, are tested in every
-// engine.
+// engine that refuses workers from file:// (Firefox runs them), scripts
+// are switched off through its DevTools protocol (puppeteer's
+// setJavaScriptEnabled), and the refusal of a script of a wrong type under
+// nosniff is one rule of every engine's. The scripts of a wrong type
+// without nosniff (the engines differ there), the page served, and the
+// command, are tested in every engine.
 //
 // Environment: WEB_BROWSER, WEB_BROWSER_PATH, WEB_SITE (the built site).
 import { test, before, after } from 'node:test';
@@ -23,7 +24,7 @@ import { serve, trap } from './server.mjs';
 
 const BROWSER = process.env.WEB_BROWSER ?? 'chromium';
 const SITE = process.env.WEB_SITE;
-const SKIP = BROWSER !== 'chromium' && 'chromium only, by nature: file:// refusing module scripts, scripts switched off through the DevTools protocol';
+const SKIP = BROWSER !== 'chromium' && 'chromium only, by nature: file:// refusing workers, scripts switched off through the DevTools protocol';
 const COMMAND = 'python3 -m http.server';
 
 let proxy;
@@ -110,12 +111,40 @@ test('with scripts switched off, the page lists the programs and says so at once
   }
 });
 
-test('from a server that sends .mjs files as text/plain, the page says so', { skip: SKIP }, async () => {
-  const site = await serve(SITE, {}, { types: { '.mjs': 'text/plain' } });
+// A classic script of a wrong type runs unless the server says nosniff, as
+// many do: then the page's scripts are refused.
+test('from a server that sends .js files as text/plain, nosniff, the page says so', { skip: SKIP }, async () => {
+  const site = await serve(SITE, {}, { types: { '.js': 'text/plain' }, headers: { 'x-content-type-options': 'nosniff' } });
   const page = await browser.newPage();
   try {
     await page.goto(`${site.origin}/index.html#kopecks`);
     assertTold(await wordShown(page), /with a wrong type/);
+  } finally {
+    await page.close();
+    site.close();
+  }
+});
+
+// Without nosniff the page's scripts run, and a run's worker is what a
+// wrong type stops: firefox-esr and WebKit refuse a worker's script of a
+// wrong type, and then the page says so; chromium runs it, and the program.
+test('from a server that sends .js files as text/plain, the page runs the program or says why not', async () => {
+  const site = await serve(SITE, {}, { types: { '.js': 'text/plain' } });
+  const page = await browser.newPage();
+  try {
+    await page.goto(`${site.origin}/index.html#kopecks`);
+    if (BROWSER === 'chromium') {
+      await until('kopecks\'s caption', page, () =>
+        Boolean(document.querySelector('.early-screen, .xterm-rows')?.textContent.replace(/\u00a0/g, ' ').includes('Vvedite N:')),
+      );
+      assert.equal((await shown(page)).word, null);
+    } else {
+      const now = await wordShown(page);
+      assert.notEqual(now.word, null, 'the page says nothing of why kopecks does not run');
+      assert.match(now.word, /with a wrong type/);
+      assert.ok(now.word.includes(COMMAND), now.word);
+      assert.equal(await page.evaluate(() => document.getElementById('status').textContent), 'the run could not start');
+    }
   } finally {
     await page.close();
     site.close();

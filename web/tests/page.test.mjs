@@ -270,14 +270,14 @@ test('kopecks: text from input events and from composition reaches the program a
   assert.ok((await saved()).equals(native('kopecks', '12345\r\n').out));
 });
 
-// The first run starts on the early screen while the terminal's modules
-// load (here held back by the server): its caption is there at once, keys
+// The first run starts on the early screen while the terminal's script
+// loads (here held back by the server): its caption is there at once, keys
 // typed there reach the program, and the terminal, once there, shows the
 // whole run as though it had been there from the start.
 test('kopecks before the terminal is there: the caption at once, an answer typed and edited, and the terminal takes the run over whole', async () => {
   // A page of an earlier test may have registered the site's service
   // worker (a page left open a while after its load does), which would
-  // answer xterm.mjs from its cache, past the server: it is unregistered
+  // answer terminal.js from its cache, past the server: it is unregistered
   // first, and this test's page registers none.
   await closePage();
   page = await newPage();
@@ -285,7 +285,7 @@ test('kopecks before the terminal is there: the caption at once, an answer typed
   await page.evaluate(async () => {
     for (const registration of (await navigator.serviceWorker?.getRegistrations()) ?? []) await registration.unregister();
   });
-  const release = site.holdBack('/vendor/xterm/xterm.mjs');
+  const release = site.holdBack('/terminal.js');
   try {
     await closePage();
     page = await newPage({ serviceWorker: false });

@@ -4,7 +4,9 @@
 //   content types and no other headers. `extra` maps further paths of the
 //   site to files elsewhere (a test's own programs); `types` maps file
 //   endings to content types in place of the usual ones (a server that
-//   sends .mjs files as text/plain). Its close() drops every connection,
+//   sends .js files as text/plain), `headers` adds headers to every answer
+//   (X-Content-Type-Options: nosniff, under which a browser runs no script
+//   of a wrong type). Its close() drops every connection,
 //   so that the site is gone for a page that has it open. It records the
 //   requests of the pages in `requests`, those of the site's service worker
 //   in `worker`. holdBack(pathname) keeps the answers for a path waiting
@@ -37,7 +39,7 @@ function listen(server) {
   });
 }
 
-export async function serve(root, extra = {}, { types = {} } = {}) {
+export async function serve(root, extra = {}, { types = {}, headers = {} } = {}) {
   const typeOf = { ...TYPES, ...types };
   const requests = [];
   const worker = [];
@@ -61,7 +63,7 @@ export async function serve(root, extra = {}, { types = {} } = {}) {
         response.writeHead(404).end();
         return;
       }
-      response.writeHead(200, { 'content-type': typeOf[path.extname(file)] ?? 'application/octet-stream' });
+      response.writeHead(200, { ...headers, 'content-type': typeOf[path.extname(file)] ?? 'application/octet-stream' });
       response.end(data);
     });
   });
