@@ -13,8 +13,11 @@
 //
 // Keys typed here go to the console as the terminal's would (Enter,
 // Backspace, text, Ctrl+D, Ctrl+Z; Ctrl+C copies a selection or stops the
-// run), so that nothing typed early is lost. Screen readers read the run's transcript, as with
+// run), so that nothing typed early is lost. It is as high as the terminal
+// will be (fit.mjs). Screen readers read the run's transcript, as with
 // the terminal; the text here is hidden from them.
+
+import { fitEarlyScreen } from './fit.mjs';
 
 // What it draws of a run at most: a program that writes more before the
 // terminal is there is shown whole by the terminal.
@@ -59,6 +62,7 @@ export class EarlyScreen {
     this.after = '';
     this.asked = false;
     place.append(this.element);
+    fitEarlyScreen(this.element, place);
     this.painted = new Promise((resolve) => {
       this.paint = resolve;
     });

@@ -1,7 +1,11 @@
 // The screen: the terminal (xterm.js, loaded on the first run), as wide as
 // its place on the page allows up to 80 columns, and what a run writes on
 // it. A line longer than the screen wraps, as on a console; the bytes the
-// program wrote are kept elsewhere, unchanged.
+// program wrote are kept elsewhere, unchanged. Its rows are as many as fit
+// with the key row in view (fit.mjs), the page scrolled to show both when
+// an on-screen keyboard comes up (visualViewport). Its font follows the
+// browser's font size, and its colours the page's (site.css): the light or
+// dark scheme, or the system's colours where they are forced.
 //
 // The screen shows at most SHOWN_AT_MOST bytes of a run and says so when
 // there were more. Writes go to xterm one piece at a time, each once the one
@@ -11,15 +15,42 @@
 // The screen is drawn for the eye: its rows are hidden from screen readers,
 // which read the run's transcript (transcript.mjs) instead.
 import { Terminal } from '@xterm/xterm';
-import { adoptStyles } from './xterm-styles.mjs';
+import { adoptStyles, styleCellsByObject } from './xterm-styles.mjs';
+import { MOST_ROWS, keepInView, rowsThatFit } from './fit.mjs';
 
 const MOST_COLUMNS = 80;
-const FEWEST_COLUMNS = 20;
-const ROWS = 25;
+// Fewer columns than a console's where the page is that narrow (a phone
+// zoomed in): every column shown, the lines wrapped sooner.
+const FEWEST_COLUMNS = 4;
+// The font, at the browser's usual 16 px a rem.
+const FONT_REM = 15 / 16;
 const SHOWN_AT_MOST = 4 * 1024 * 1024;
 const PIECE = 64 * 1024;
 // The width of xterm's vertical scroll bar (its overview ruler's default).
 const SCROLL_BAR = 14;
+
+// The terminal's colours, as the page's style gives them for the scheme
+// and the display's settings (site.css, --terminal-*), as rgb() colours.
+function theme(element) {
+  const probe = document.createElement('span');
+  probe.hidden = true;
+  probe.style.forcedColorAdjust = 'none';
+  element.append(probe);
+  const colour = (name) => {
+    probe.style.color = `var(--terminal-${name})`;
+    return getComputedStyle(probe).color;
+  };
+  const colours = {
+    foreground: colour('foreground'),
+    background: colour('background'),
+    cursor: colour('cursor'),
+    cursorAccent: colour('cursor-accent'),
+    selectionBackground: colour('selection'),
+    selectionInactiveBackground: colour('selection'),
+  };
+  probe.remove();
+  return colours;
+}
 
 export class Screen {
   // The screen in `element`.
@@ -29,15 +60,17 @@ export class Screen {
     const styles = adoptStyles(element);
     const term = new Terminal({
       cols: MOST_COLUMNS,
-      rows: ROWS,
+      rows: MOST_ROWS,
       scrollback: 5000,
       screenReaderMode: false,
       cursorBlink: false,
       convertEol: false,
       fontFamily: 'ui-monospace, "DejaVu Sans Mono", monospace',
-      fontSize: 15,
+      fontSize: FONT_REM * parseFloat(getComputedStyle(document.documentElement).fontSize),
+      theme: theme(element),
     });
     term.open(element);
+    styleCellsByObject(term);
     styles.watch();
     return new Screen(term, element, word);
   }
@@ -56,6 +89,20 @@ export class Screen {
     const observer = new ResizeObserver(() => this.fit());
     observer.observe(element.parentElement);
     observer.observe(element.querySelector('.xterm-screen'));
+    // The visible part of the window: smaller with an on-screen keyboard
+    // up, which then must not hide the answer's line or the key row.
+    const viewport = window.visualViewport;
+    viewport?.addEventListener('resize', () => {
+      this.fit();
+      if (element.contains(document.activeElement)) keepInView(element);
+    });
+    viewport?.addEventListener('scroll', () => this.fit());
+    window.addEventListener('resize', () => this.fit());
+    for (const query of ['(prefers-color-scheme: dark)', '(forced-colors: active)']) {
+      matchMedia(query).addEventListener('change', () => {
+        this.term.options.theme = theme(element);
+      });
+    }
   }
 
   // The rows, the cursor and the selection drawn are not for screen readers;
@@ -66,23 +113,29 @@ export class Screen {
     }
   }
 
-  // As many columns as the width of the element's place holds, up to 80.
+  // As many columns as the width of the element's place holds, up to 80,
+  // and as many rows as fit (fit.mjs).
   fit() {
     const screen = this.element.querySelector('.xterm-screen');
     if (screen === null) return;
-    const cell = screen.getBoundingClientRect().width / this.term.cols;
+    const box = screen.getBoundingClientRect();
+    const cell = box.width / this.term.cols;
+    const cellHeight = box.height / this.term.rows;
     // The room is the frame's place, its parent's width, less the frame.
     const style = getComputedStyle(this.element);
-    const frame = ['paddingLeft', 'paddingRight', 'borderLeftWidth', 'borderRightWidth'].reduce((sum, side) => sum + parseFloat(style[side]), 0);
+    const sides = (names) => names.reduce((sum, side) => sum + parseFloat(style[side]), 0);
+    const frame = sides(['paddingLeft', 'paddingRight', 'borderLeftWidth', 'borderRightWidth']);
     const room = this.element.parentElement.clientWidth - frame;
     // Room for the scroll bar whether it shows or not, so that the columns
     // do not change when the output first scrolls.
     const usable = room - SCROLL_BAR;
-    if (!(cell > 0) || !(usable > 0)) return;
+    if (!(cell > 0) || !(usable > 0) || !(cellHeight > 0)) return;
     const columns = Math.max(FEWEST_COLUMNS, Math.min(MOST_COLUMNS, Math.floor(usable / cell)));
-    if (columns !== this.term.cols) this.term.resize(columns, ROWS);
+    const rows = rowsThatFit(this.element, cellHeight);
+    if (columns !== this.term.cols || rows !== this.term.rows) this.term.resize(columns, rows);
     // The size, for whoever asks (the tests do).
     this.element.dataset.columns = String(columns);
+    this.element.dataset.rows = String(rows);
   }
 
   get columns() {

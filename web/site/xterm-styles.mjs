@@ -7,8 +7,15 @@
 // which is never rendered and which the policy does not govern, marked
 // data-style. Their text is carried over into a constructed style sheet,
 // which the policy allows, whenever xterm changes it. (The page itself makes
-// no <style> element of its own.) Written for xterm 6.0.0: the build stops
-// with another (web/CMakeLists.txt).
+// no <style> element of its own.)
+//
+// Its DOM renderer also gives a cell a colour of its own (a selected cell's
+// background, a colour given in RGB) by writing the cell's style attribute,
+// which the policy refuses as an inline style: styleCellsByObject sets the
+// same declarations through the element's style object instead, which the
+// policy does not govern.
+//
+// Written for xterm 6.0.0: the build stops with another (web/CMakeLists.txt).
 const createElement = Document.prototype.createElement;
 
 function standIns() {
@@ -53,5 +60,19 @@ export function adoptStyles(element) {
       watchAll();
       copy();
     },
+  };
+}
+
+// Replaces the row builder's _addStyle(element, declarations) of `term`'s
+// DOM renderer (xterm 6.0.0: its one way to a style attribute), for every
+// terminal of the page.
+export function styleCellsByObject(term) {
+  const rows = term._core?._renderService?._renderer?.value?._rowFactory;
+  const builder = rows === undefined ? undefined : Object.getPrototypeOf(rows);
+  if (typeof builder?._addStyle !== 'function') {
+    throw new Error('xterm-styles.mjs: no _addStyle in the DOM renderer\'s row factory of this xterm');
+  }
+  builder._addStyle = function (element, declarations) {
+    element.style.cssText += `${declarations};`;
   };
 }

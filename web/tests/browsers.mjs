@@ -72,8 +72,9 @@ export function browserPath(name) {
 }
 
 // WebKitWebDriver starts the MiniBrowser it was built with, unless
-// WEB_MINIBROWSER names another.
-export async function launch(name, { proxyPort, language = null }) {
+// WEB_MINIBROWSER names another. Firefox is given `firefoxPrefs` besides
+// its own (its display settings, say).
+export async function launch(name, { proxyPort, firefoxPrefs = {}, language = null }) {
   if (name === 'webkit') {
     return launchWebKit({ driver: browserPath(name), browserBinary: process.env.WEB_MINIBROWSER ?? null, proxyPort, language });
   }
@@ -99,6 +100,7 @@ export async function launch(name, { proxyPort, language = null }) {
         'browser.download.dir': profile,
         'browser.download.folderList': 2,
         ...(language ? { 'intl.accept_languages': language } : {}),
+        ...firefoxPrefs,
       },
     });
   } else {

@@ -111,6 +111,9 @@ export async function newPage({ withoutJspi = WITHOUT_JSPI } = {}) {
       delete WebAssembly.promising;
     });
   }
+  // A window tall enough for the terminal's 25 rows, 80 columns wide: the
+  // screens the tests compare are the console's.
+  await fresh.setViewport({ width: 800, height: 1000, deviceScaleFactor: 1 });
   await fresh.evaluateOnNewDocument(keepSavedOutput);
   await fresh.evaluateOnNewDocument(() => {
     const state = { violations: [] };

@@ -177,6 +177,8 @@ after(async () => {
 const SCREENS = [
   [320, 640, 100],
   [390, 844, 100],
+  [320, 640, 200],
+  [390, 844, 200],
   [1280, 800, 100],
   [1280, 800, 200],
   [1280, 800, 400],
@@ -214,7 +216,8 @@ for (const [width, height, zoom] of SCREENS) {
     assert.deepEqual(index.wide, []);
 
     await page.goto(`${site.origin}/index.html#rowminima`);
-    const shown = await waitFor('the end of rowminima', ended);
+    // (On a screen a few columns wide the line under the output wraps too.)
+    const shown = await waitFor('the end of rowminima', (rows) => rows.join('').replace(/ /g, '').endsWith('exitstatus0'));
     const out = await saved();
     const run = await geometry();
     await page.screenshot({ path: path.join(shots, `rowminima-${width}x${height}-${zoom}.png`) });
@@ -224,11 +227,12 @@ for (const [width, height, zoom] of SCREENS) {
     // The rows are the output wrapped at the screen's width, its end on the
     // screen: every column of the result is there.
     const cols = await terminalColumns();
-    assert.ok(cols >= 20 && cols <= 80, `${cols} columns`);
+    assert.ok(cols >= 4 && cols <= 80, `${cols} columns`);
     if (width * (100 / zoom) >= 800) assert.equal(cols, 80);
     // (The page's line under the output starts a line of its own.)
     const expected = screenRows(Buffer.concat([out, Buffer.from(`${out.at(-1) === 10 ? '' : '\r\n'}exit status 0\r\n`)]), cols);
-    assert.ok(shown.length >= Math.min(expected.length, 24), `${shown.length} rows shown`);
+    const screenRowCount = await page.evaluate(() => Number(document.querySelector('#terminal').dataset.rows));
+    assert.ok(shown.length >= Math.min(expected.length, screenRowCount - 1), `${shown.length} rows shown of ${screenRowCount}`);
     assert.deepEqual(shown, expected.slice(-shown.length));
     assert.deepEqual(out.subarray(0, 17).toString('latin1'), 'Ishodnaja matrica');
   });
