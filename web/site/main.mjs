@@ -8,12 +8,14 @@
 // (screen.mjs, the terminal, its own script, and early-screen.mjs until the
 // terminal is made), what screen
 // readers read of a run (transcript.mjs), the run (session.mjs, its worker
-// and its bytes), the page's keys and buttons (keys.mjs), and the console's
-// line editing (console-input.mjs); the page's own words, in English and
+// and its bytes), the page's one way in for keys and buttons, from the
+// first run's start on whichever screen shows it (keys.mjs), the console's
+// line editing (console-input.mjs), and the page's own words, in English and
 // Russian (words.mjs). The page compiles each module itself,
 // so that its Content-Security-Policy covers it, and hands it to the run.
 import { keepOffline, sayUnserved } from './offline.mjs';
 import { EarlyScreen } from './early-screen.mjs';
+import { attachKeys } from './keys.mjs';
 import { Session } from './session.mjs';
 import { terminalScript } from './terminal-script.mjs';
 import { PROGRAM_NAME, addressed, compiled, dropSpareWorker } from './start.mjs';
@@ -40,6 +42,17 @@ const say = (key, ...args) => {
   $('status').textContent = word(key, ...args);
 };
 
+// Keys, input events, pastes and the buttons: to the current run's console,
+// whichever screen shows it.
+const keys = attachKeys({
+  input: $('console-input'),
+  place: $('terminal'),
+  buttons: $('keys'),
+  typed: (data) => current?.typed(data),
+  stop: () => current?.interrupt(),
+  selected: () => current?.screen.selected?.() ?? '',
+});
+
 // The terminal, made once, on the first run: the first run starts on the
 // early screen, which shows its caption while the terminal is not there, and
 // the terminal's script is loaded and the terminal made once the early
@@ -47,16 +60,12 @@ const say = (key, ...args) => {
 // making it holds the page's thread for some 100 ms, which would otherwise
 // stand between the worker's first output and the screen.
 const MAKE_TERMINAL_BY = 1000;
-// What the screens' keys give: console input, and the run's interrupt.
-const consoleKeys = { typed: (data) => current?.typed(data), stop: () => current?.interrupt() };
 let screen = null;
 let screenOpened = null;
 function openScreen(when) {
   screen ??= when.then(async () => {
-    const [{ Screen }, { attachKeys }] = await Promise.all([terminalScript(), import('./keys.mjs')]);
+    const { Screen } = await terminalScript();
     const opened = await Screen.open($('terminal'), { word });
-    describeInput(opened.term.textarea);
-    attachKeys(opened.term, { ...consoleKeys, buttons: $('keys') });
     screenOpened = opened;
     return opened;
   });
@@ -69,22 +78,15 @@ function openScreen(when) {
 // the early screen.
 function startRun(name, file = null) {
   current?.leave();
-  const early = screenOpened === null ? new EarlyScreen($('terminal'), consoleKeys) : null;
+  const early = screenOpened === null ? new EarlyScreen($('terminal')) : null;
   const session = new Session({ name, file, screen: screenOpened ?? early, transcript, say, refused: sayUnserved });
   current = session;
+  keys.focus();
   session.start(compiled(name));
   if (early !== null) {
     const drawn = Promise.race([early.painted, new Promise((resolve) => setTimeout(resolve, MAKE_TERMINAL_BY))]);
     session.moveTo(openScreen(drawn));
   }
-}
-
-// The terminal's text box: named for the run, and described by how to
-// leave it (Tab is the console's there).
-function describeInput(input) {
-  if (!input) return;
-  input.setAttribute('aria-describedby', 'leave-terminal');
-  if (routed !== null) input.setAttribute('aria-label', word('terminal-input', routed));
 }
 
 function stopRun() {
@@ -146,7 +148,9 @@ function labelPage() {
   $('transcript').setAttribute('aria-label', word('transcript', name));
   $('about').textContent = about(name, programs.get(name) ?? '');
   document.title = word('page-title', name);
-  describeInput(screenOpened?.term.textarea);
+  // The text box, which index.html describes by how to leave it (Tab is
+  // the console's there), named for the run.
+  $('console-input').setAttribute('aria-label', word('terminal-input', name));
 }
 
 // The page's language: the user's choice, kept, or the browser's. The

@@ -13,7 +13,10 @@
 // what an old one left unwritten.
 //
 // The screen is drawn for the eye: its rows are hidden from screen readers,
-// which read the run's transcript (transcript.mjs) instead.
+// which read the run's transcript (transcript.mjs) instead. It only draws:
+// the keys go to the page's text box (keys.mjs), and xterm's own text box
+// is left out of the page (inert), so that it takes neither the focus nor
+// keys; the cursor is drawn as with the focus.
 import { Terminal } from '@xterm/xterm';
 import { adoptStyles, styleCellsByObject } from './xterm-styles.mjs';
 import { MOST_ROWS, keepInView, rowsThatFit } from './fit.mjs';
@@ -68,8 +71,12 @@ export class Screen {
       fontFamily: 'ui-monospace, "DejaVu Sans Mono", monospace',
       fontSize: FONT_REM * parseFloat(getComputedStyle(document.documentElement).fontSize),
       theme: theme(element),
+      disableStdin: true,
+      cursorInactiveStyle: 'block',
     });
     term.open(element);
+    term.textarea.inert = true;
+    term.textarea.tabIndex = -1;
     styleCellsByObject(term);
     styles.watch();
     return new Screen(term, element, word);
@@ -152,7 +159,10 @@ export class Screen {
     // A soft reset, the cursor shown, the screen and its scrollback
     // cleared, and Backspace allowed back over a soft line wrap (reverse
     // wraparound). (xterm's own reset() keeps a little of every call.)
-    this.enqueue('\x1b[!p\x1b[?25h\x1b[H\x1b[2J\x1b[3J\x1b[?45h');
+    // The main screen asked for (where the run is already) has xterm draw
+    // the cursor, which it otherwise draws only once its own text box has
+    // had the focus, and that never has it here.
+    this.enqueue('\x1b[!p\x1b[?25h\x1b[?1047l\x1b[H\x1b[2J\x1b[3J\x1b[?45h');
   }
 
   enqueue(item) {
@@ -210,8 +220,9 @@ export class Screen {
     this.enqueue('\x1b[?25l');
   }
 
-  focus() {
-    this.term.focus();
+  // The text selected on the screen ('' for none).
+  selected() {
+    return this.term.hasSelection() ? this.term.getSelection() : '';
   }
 
   // Calls `callback` once what was asked of the screen so far is on it: its

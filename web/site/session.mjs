@@ -34,10 +34,12 @@ export class Session {
           echo: (text) => this.screen.show(text),
           deliver: (line) => {
             this.transcript.add(line);
-            this.worker.postMessage({ line }, [line.buffer]);
+            this.send({ line }, [line.buffer]);
           },
-          end: () => this.worker.postMessage({ end: true }),
+          end: () => this.send({ end: true }),
         });
+    // What is typed before the program starts waits for its start.
+    this.waiting = [];
     this.worker = runWorker();
     this.worker.onmessage = ({ data }) => this.message(data);
     // An error of the script that ran has a message; one that did not load
@@ -48,7 +50,6 @@ export class Session {
     };
     transcript.begin();
     screen.begin();
-    screen.focus();
     if (file) say('running-file', name, file.name, file.size);
     else say('running', name);
   }
@@ -73,9 +74,16 @@ export class Session {
       const compiled = await module;
       if (this.done) return;
       this.worker.postMessage({ start: { module: compiled, name: this.name, file: this.file } });
+      for (const [message, transfer] of this.waiting.splice(0)) this.worker.postMessage(message, transfer);
+      this.waiting = null;
     } catch (error) {
       this.fail(String(error?.message ?? error));
     }
+  }
+
+  send(message, transfer = []) {
+    if (this.waiting === null) this.worker.postMessage(message, transfer);
+    else this.waiting.push([message, transfer]);
   }
 
   // Keys typed or text given at the console.

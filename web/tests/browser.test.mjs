@@ -295,7 +295,7 @@ const PASTES = [
         const data = new DataTransfer();
         data.setData('text/plain', t);
         const event = new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true });
-        document.querySelector('.xterm-helper-textarea').dispatchEvent(event);
+        document.querySelector('#console-input').dispatchEvent(event);
       }, text);
     },
   },

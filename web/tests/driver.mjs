@@ -84,8 +84,10 @@ export const maskAddress = (text) => text.replace(/(Runtime error +\d+ at )[0-9A
 export const maskNumbers = (text) => text.replace(/-?\d+/g, '#');
 
 // A fresh page; `withoutJspi`: whether to take JSPI away from it before its
-// scripts run (WEB_ENGINE's choice unless given).
-export async function newPage({ withoutJspi = WITHOUT_JSPI } = {}) {
+// scripts run (WEB_ENGINE's choice unless given); `serviceWorker: false`: a
+// page that registers none (so that every file it asks for reaches the
+// site's server, which may hold one back).
+export async function newPage({ withoutJspi = WITHOUT_JSPI, serviceWorker = true } = {}) {
   const fresh = await browser.newPage();
   fresh.on('request', (request) => observed.add(request.url()));
   // Chromium reports a worker's requests on the worker's own session;
@@ -100,7 +102,7 @@ export async function newPage({ withoutJspi = WITHOUT_JSPI } = {}) {
   // (webdriver.mjs), which a page from the site's service worker's cache
   // does not take: there the pages register no worker (offline.test.mjs
   // tests it in every engine).
-  if (BROWSER === 'webkit') {
+  if (BROWSER === 'webkit' || !serviceWorker) {
     await fresh.evaluateOnNewDocument(() => {
       delete Navigator.prototype.serviceWorker;
     });

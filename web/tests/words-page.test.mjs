@@ -156,7 +156,7 @@ test('the current program\'s link starts it again, and the terminal\'s text box 
   assert.deepEqual(shown, [...consoleScreen(out, [['Vvedite N: ', `150${ENTER}`]], 0).slice(0, -1), 'код завершения 0']);
 
   const box = await page.evaluate(() => {
-    const input = document.querySelector('.xterm-helper-textarea');
+    const input = document.querySelector('#console-input');
     const described = (input.getAttribute('aria-describedby') ?? '').split(/\s+/).map((id) => document.getElementById(id)?.textContent ?? `no #${id}`);
     return { label: input.getAttribute('aria-label'), described, focused: document.activeElement === input };
   });
