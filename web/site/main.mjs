@@ -197,4 +197,6 @@ $('programs').addEventListener('click', (event) => {
 });
 window.addEventListener('hashchange', route);
 route();
-keepOffline();
+// A new version of the site is loaded when the user asks; a run going on is
+// ended only once the user has been told so.
+keepOffline({ running: () => (current !== null && !current.done ? current : null) });

@@ -6,6 +6,7 @@
 // Where no worker can be made (chromium's page opened as a file), nothing
 // starts, and index.html's word for a page whose programs cannot run stays.
 import { startFirstRun } from './boot.mjs';
+import { watchOpening } from './offline.mjs';
 
 function workersRun() {
   if (/^https?:$/.test(location.protocol)) return true;
@@ -17,6 +18,7 @@ function workersRun() {
   }
 }
 
+watchOpening();
 startFirstRun();
 if (workersRun()) {
   const page = () => import('./main.mjs');

@@ -9,13 +9,14 @@ import { LineEditor } from './console-input.mjs';
 import { runWorker } from './start.mjs';
 import { STOPPED_STATUS, word } from './words.mjs';
 
+const END_WORKER_AFTER_MS = 1000;
+
 export class Session {
   // name: the program; file: a File for standard input, or null for the
   // console; screen: where the run is shown (the terminal, or on the first
   // run the early screen, until moveTo() hands the run to the terminal);
   // transcript: where the run is read; say(key, ...args): the page's status
-  // line, in words by key (words.mjs); refused(): what the page does when the
-  // worker's script does not load.
+  // line, in words by key (words.mjs); refused(): what the page does when the worker's script does not load.
   // The worker starts at once, and the program as soon as its module is
   // there (start()).
   constructor({ name, file, screen, transcript, say, refused = () => {} }) {
@@ -110,22 +111,25 @@ export class Session {
   }
 
   // The end of the run: on the screen under the output, and said once, in
-  // the status line, with what the status means.
+  // the status line, with what the status means and what the screen left
+  // out.
   finish(status) {
-    this.close();
+    this.close(true);
+    this.transcript.end();
     this.screen.note(word('note-status', status));
     this.screen.end();
-    this.say('ended', this.name, status, this.written, this.trap);
+    this.say('ended', this.name, status, this.written, this.trap, this.screen.left ?? 0);
   }
 
   // Ctrl+C or Stop.
   interrupt() {
     if (this.done) return;
     this.close();
+    this.transcript.end();
     this.screen.note(word('note-stopped'));
     this.screen.note(word('note-status', STOPPED_STATUS));
     this.screen.end();
-    this.say('ended', this.name, STOPPED_STATUS, this.written);
+    this.say('ended', this.name, STOPPED_STATUS, this.written, null, this.screen.left ?? 0);
   }
 
   fail(message) {
@@ -143,12 +147,17 @@ export class Session {
     this.screen.drop?.();
   }
 
-  // The run's end: its worker ends.
-  close() {
+  // The run's end: its worker ends. A worker whose program has ended
+  // (`ended`) is ended a moment later: ending one that held a large run
+  // can hold the page's thread for some 50 ms, which would come between the
+  // run's end and its status on the screen.
+  close(ended = false) {
     this.done = true;
     this.worker.onmessage = null;
     this.worker.onerror = null;
-    this.worker.terminate();
+    const worker = this.worker;
+    if (ended) setTimeout(() => worker.terminate(), END_WORKER_AFTER_MS);
+    else worker.terminate();
   }
 
   save() {

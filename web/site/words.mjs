@@ -15,15 +15,25 @@ export const LANGUAGES = ['en', 'ru'];
 export const LANGUAGE_NAMES = { en: 'English', ru: 'Русский' };
 const KEPT_AS = 'console-exercises-language';
 
+// Digits grouped by threes, English with commas, Russian with no-break
+// spaces; without toLocaleString, whose first call loads the engine's
+// locale data, some 10 ms of the page's thread at a run's end.
+const grouped = (n, by) => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, by);
 // A count of bytes: "1 byte", "39 bytes"; "1 байт", "2 байта", "5 байт".
 const bytes = {
-  en: (n) => `${n.toLocaleString('en')} byte${n === 1 ? '' : 's'}`,
+  en: (n) => `${grouped(n, ',')} byte${n === 1 ? '' : 's'}`,
   ru: (n) => {
     const tens = n % 100;
     const units = n % 10;
     const few = units >= 2 && units <= 4 && !(tens >= 12 && tens <= 14);
-    return `${n.toLocaleString('ru')} ${few ? 'байта' : 'байт'}`;
+    return `${grouped(n, '\u00a0')} ${few ? 'байта' : 'байт'}`;
   },
+};
+// An amount left out: bytes, or from 1 MiB on MiB to a tenth.
+const MIB = 1024 * 1024;
+const amount = {
+  en: (n) => (n < MIB ? bytes.en(n) : `${(n / MIB).toFixed(1)} MiB`),
+  ru: (n) => (n < MIB ? bytes.ru(n) : `${(n / MIB).toFixed(1).replace('.', ',')} МиБ`),
 };
 
 // What each exit status a program ends with says, where it says more than
@@ -117,10 +127,13 @@ export const WORDS = {
     en: (name, file, size) => `${name} is running with the answers of ${file} (${bytes.en(size)}).`,
     ru: (name, file, size) => `Программа ${name} работает с ответами из файла ${file} (${bytes.ru(size)}).`,
   },
-  // The status line at the end of a run: ended(name, status, written, trap).
+  // The status line at the end of a run: ended(name, status, written,
+  // trap, left), `left` the bytes the screen left out.
   ended: {
-    en: (name, status, written, trap) => `${ending('en', name, status, trap)} It wrote ${bytes.en(written)}.`,
-    ru: (name, status, written, trap) => `${ending('ru', name, status, trap)} Выведено ${bytes.ru(written)}.`,
+    en: (name, status, written, trap, left = 0) =>
+      `${ending('en', name, status, trap)} It wrote ${bytes.en(written)}.${left > 0 ? ` ${word('screen-left-out-in-all', left)}` : ''}`,
+    ru: (name, status, written, trap, left = 0) =>
+      `${ending('ru', name, status, trap)} Выведено ${bytes.ru(written)}.${left > 0 ? ` ${word('screen-left-out-in-all', left)}` : ''}`,
   },
   // A run that could not start: the reason as the browser gives it.
   failed: { en: (why) => why, ru: (why) => why },
@@ -133,13 +146,19 @@ export const WORDS = {
   'note-status': { en: (status) => `exit status ${status}`, ru: (status) => `код завершения ${status}` },
   'note-stopped': { en: 'stopped', ru: 'остановлена' },
   'note-trap': { en: (trap) => `the program was stopped: ${trap}`, ru: (trap) => `программа остановлена: ${trap}` },
-  'note-cut': {
-    en: (mib) => `the terminal shows the first ${mib} MiB; "Save output" saves every byte`,
-    ru: (mib) => `терминал показывает первые ${mib} МиБ; «Сохранить вывод» сохранит все байты`,
+  // Where the screen left output out, and in the status line after the end.
+  'screen-left-out': {
+    en: (n) => `... ${amount.en(n)} not shown here ("Save output" saves every byte) ...`,
+    ru: (n) => `... здесь не показано ${amount.ru(n)} («Сохранить вывод» сохранит все байты) ...`,
   },
-  'transcript-cut': {
-    en: 'The rest of the output is not read here; "Save output" saves every byte.',
-    ru: 'Остальной вывод здесь не читается; «Сохранить вывод» сохранит все байты.',
+  'screen-left-out-in-all': {
+    en: (n) => `The screen left out ${amount.en(n)} in the middle; "Save output" saves every byte.`,
+    ru: (n) => `Экран пропустил ${amount.ru(n)} в середине вывода; «Сохранить вывод» сохранит все байты.`,
+  },
+  // ... and where the transcript did, before the end of the output.
+  'transcript-left-out': {
+    en: (n) => `${grouped(n, ',')} bytes of output are not read here; "Save output" saves every byte. The last of it:`,
+    ru: (n) => `Здесь не прочитано ${bytes.ru(n)} вывода; «Сохранить вывод» сохранит все байты. Конец вывода:`,
   },
 
   // The programs' lines in the list: English as programs.txt gives them

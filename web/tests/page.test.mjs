@@ -514,10 +514,11 @@ test('the terminal is a labelled region, its drawn rows hidden from screen reade
     live: Array.from(document.querySelectorAll('[aria-live], [role="status"], [role="log"], [role="alert"]'), (element) => element.id),
   }));
   // The caption and the result once, in the transcript; the end once, in
-  // the status line; no other live region.
+  // the status line; no other live region but the word that a new version
+  // is ready, which says nothing of a run.
   assert.deepEqual(read.transcript, ['Vvedite N: 105', 'Summa ravna 1 rub. 05 kop.']);
   assert.equal(read.status, 'kopecks finished: exit status 0. It wrote 37 bytes.');
-  assert.deepEqual(read.live.sort(), ['status', 'transcript']);
+  assert.deepEqual(read.live.sort(), ['status', 'transcript', 'update']);
 });
 
 test('the terminal\'s label reaches the accessibility tree', { skip: BROWSER !== 'chromium' && 'puppeteer gives the accessibility tree in chromium only' }, async () => {

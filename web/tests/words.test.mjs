@@ -34,7 +34,7 @@ test('the status line says how a run ended: finished only for 0, a run-time erro
       'Программа kopecks прервана ошибкой выполнения, код завершения 51: На устройстве не осталось места (ENOSPC). Выведено 2 байта.'],
     [48, 1_048_576, undefined,
       'kopecks ended with a run-time error, exit status 48: Cannot allocate memory (ENOMEM). It wrote 1,048,576 bytes.',
-      `Программа kopecks прервана ошибкой выполнения, код завершения 48: Не удаётся выделить память (ENOMEM). Выведено ${(1_048_576).toLocaleString('ru')} байт.`],
+      'Программа kopecks прервана ошибкой выполнения, код завершения 48: Не удаётся выделить память (ENOMEM). Выведено 1\u00a0048\u00a0576 байт.'],
     [130, 11, undefined, 'kopecks stopped: exit status 130. It wrote 11 bytes.', 'Программа kopecks остановлена: код завершения 130. Выведено 11 байт.'],
     [134, 0, 'unreachable',
       'kopecks was stopped by the WebAssembly engine: exit status 134 (unreachable). It wrote 0 bytes.',
@@ -45,6 +45,15 @@ test('the status line says how a run ended: finished only for 0, a run-time erro
     assert.equal(inLanguage('en', 'ended', 'kopecks', status, written, trap), en);
     assert.equal(inLanguage('ru', 'ended', 'kopecks', status, written, trap), ru);
   }
+  // What the screen left out of a flood, after the end.
+  assert.equal(
+    inLanguage('en', 'ended', 'pointedit', 0, 5_000_000, undefined, 4_900_000),
+    'pointedit finished: exit status 0. It wrote 5,000,000 bytes. The screen left out 4.7 MiB in the middle; "Save output" saves every byte.',
+  );
+  assert.equal(
+    inLanguage('ru', 'ended', 'pointedit', 130, 40_000, undefined, 23_000),
+    'Программа pointedit остановлена: код завершения 130. Выведено 40\u00a0000 байт. Экран пропустил 23\u00a0000 байт в середине вывода; «Сохранить вывод» сохранит все байты.',
+  );
 });
 
 test('Russian counts of bytes take the form their number asks for', () => {
