@@ -2,7 +2,9 @@
 // the page that is not a program's (the programs' bytes are theirs, in
 // whatever language they speak). index.html marks its elements by key:
 // data-words="KEY" for an element's text, data-words-label="KEY" for its
-// aria-label; the scripts ask for the rest by key, with what goes into it
+// aria-label, data-words-attributes="NAME=KEY ..." for other attributes
+// (an element whose text is one of them takes that one's new words); the
+// scripts ask for the rest by key, with what goes into it
 // (word('running', name)).
 //
 // The language is the one the user chose with the page's switch, kept in
@@ -107,6 +109,16 @@ export const WORDS = {
     en: '“Answers from a file” gives the program a file\'s bytes as its standard input, as redirecting it from the file would. The buttons under the terminal give the keys that an on-screen keyboard lacks.',
     ru: '«Ответы из файла» подаёт программе байты файла на стандартный ввод, как перенаправление ввода из файла. Кнопки под терминалом дают клавиши, которых нет на экранной клавиатуре.',
   },
+  // Until the page's scripts have run (index.html has both languages).
+  loading: { en: 'The page is loading its scripts…', ru: 'Страница загружает свои скрипты…' },
+  // A new version of the site, ready in the browser (offline.mjs).
+  'update-ready': { en: 'A new version of this page is ready.', ru: 'Готова новая версия этой страницы.' },
+  'update-asked': {
+    en: 'The program is still running: loading the new version ends its run.',
+    ru: 'Программа ещё работает: загрузка новой версии прервёт её.',
+  },
+  'update-load': { en: 'Load the new version', ru: 'Загрузить новую версию' },
+  'update-end-run': { en: 'End the run and load it', ru: 'Прервать программу и загрузить' },
   // The terminal's text box's description.
   'leave-terminal': {
     en: 'Escape, then Tab (or Shift+Tab), leaves the terminal.',
@@ -277,5 +289,13 @@ export function translate(document) {
   for (const element of document.querySelectorAll('[data-words]')) element.textContent = word(element.dataset.words);
   for (const element of document.querySelectorAll('[data-words-label]')) {
     element.setAttribute('aria-label', word(element.dataset.wordsLabel));
+  }
+  for (const element of document.querySelectorAll('[data-words-attributes]')) {
+    for (const pair of element.dataset.wordsAttributes.trim().split(/\s+/)) {
+      const [name, key] = pair.split('=');
+      const shown = element.textContent === element.getAttribute(name);
+      element.setAttribute(name, word(key));
+      if (shown) element.textContent = word(key);
+    }
   }
 }

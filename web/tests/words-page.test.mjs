@@ -95,6 +95,15 @@ test('a Russian browser gets the page in Russian; the switch changes it, and the
     about: 'сумма в копейках — в рублях и копейках',
   });
   await page.screenshot({ path: path.join(shots, 'words-list-ru.png') });
+  // The word of a new version (hidden until one comes), its button's two
+  // states included, which the update's code takes from its attributes.
+  assert.deepEqual(
+    await page.evaluate(() => {
+      const button = document.querySelector('#update-load');
+      return [document.querySelector('#update p').textContent, button.textContent, button.dataset.ready, button.dataset.asked];
+    }),
+    ['Готова новая версия этой страницы.', 'Загрузить новую версию', 'Загрузить новую версию', 'Прервать программу и загрузить'],
+  );
 
   await page.click('#languages button[lang="en"]');
   const english = await until('the page in English', (seen) => seen.lang === 'en');

@@ -109,7 +109,10 @@ test('the browser\'s list chooses the language; the kept choice comes first, whe
 test('every word the page and its list ask for is there in both languages, Russian in Cyrillic', () => {
   assert.ok(SITE, 'WEB_SITE names the built site');
   const page = fs.readFileSync(path.join(SITE, 'index.html'), 'utf8');
-  const keys = [...page.matchAll(/data-words(?:-label)?="([^"]+)"/g)].map(([, key]) => key);
+  const keys = [
+    ...[...page.matchAll(/data-words(?:-label)?="([^"]+)"/g)].map(([, key]) => key),
+    ...[...page.matchAll(/data-words-attributes="([^"]+)"/g)].flatMap(([, pairs]) => pairs.split(/\s+/).map((pair) => pair.split('=')[1])),
+  ];
   assert.ok(keys.length > 20, `${keys.length} marked elements`);
   for (const key of new Set(keys)) {
     for (const language of LANGUAGES) assert.equal(typeof WORDS[key]?.[language], 'string', `${key} in ${language}`);
