@@ -13,7 +13,7 @@
 // line editing (console-input.mjs), and the page's own words, in English and
 // Russian (words.mjs). The page compiles each module itself,
 // so that its Content-Security-Policy covers it, and hands it to the run.
-import { keepOffline, sayUnserved } from './offline.mjs';
+import { keepOffline, mustReload, sayUnserved } from './offline.mjs';
 import { EarlyScreen } from './early-screen.mjs';
 import { attachKeys } from './keys.mjs';
 import { Session } from './session.mjs';
@@ -77,6 +77,11 @@ function openScreen(when) {
 // there. Until the terminal is made (on the first run), the run is shown on
 // the early screen.
 function startRun(name, file = null) {
+  // Another tab has loaded a new release: the run starts on the new page.
+  if (mustReload()) {
+    window.location.reload();
+    return;
+  }
   current?.leave();
   const early = screenOpened === null ? new EarlyScreen($('terminal')) : null;
   const session = new Session({ name, file, screen: screenOpened ?? early, transcript, say, refused: sayUnserved });
