@@ -28,20 +28,24 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { createHash } from 'node:crypto';
 import zlib from 'node:zlib';
+import { WORDS } from '../site/words.mjs';
 
 export const SINGLE_FILE = 'console-exercises.html';
 
 // What the page says where only the single file can: what the browsers
-// refuse a page opened as a file, and what that means for its reader.
-const AS_A_FILE = `<p id="as-a-file">This is the site in one file: it runs opened from the disk, with no
-server. Opened as a file, it is not kept as an installed app and does not update itself, since
-browsers run no service worker for a page opened as a file: to update it, save the new release's
-<code>console-exercises.html</code> over it.</p>`;
+// refuse a page opened as a file, and what that means for its reader (in
+// the page's language: site/words.mjs).
+const AS_A_FILE = `<p id="as-a-file" data-words="as-a-file">${WORDS['as-a-file'].en}</p>`;
 // ... and its word for the one reason left why the programs would not start.
 const UNSERVED = `<div>
 <noscript><p><strong>Scripts are switched off</strong> for this page in this browser.</p></noscript>
 <p>The programs run on this page's scripts, and they have not started: switch scripts on for
 this page and open it again.</p>
+</div>
+<div lang="ru">
+<noscript><p><strong>Скрипты отключены</strong> для этой страницы в этом браузере.</p></noscript>
+<p>Программы работают на скриптах этой страницы, а они не запустились: включите скрипты для
+этой страницы и откройте её снова.</p>
 </div>`;
 
 // Whose software the file carries, for a file that travels alone.

@@ -25,6 +25,14 @@ const AFTER_LOAD_MS = 2000;
 const LOOK_AGAIN_MS = 60_000;
 
 let word = null;
+// Whether another tab has loaded a new release: this page's later fetches
+// (the terminal's script, a run's worker, the programs) are then answered
+// from the new release, which this page's scripts were not made with.
+let replaced = false;
+
+// Whether a new run must first load the page anew (mustReload()), so that
+// the page and the files of its run are of one release.
+export const mustReload = () => replaced;
 
 // running(): the run going on the page, which loading the new version would
 // end, or null.
@@ -71,7 +79,10 @@ class Releases {
     let controlled = navigator.serviceWorker.controller !== null;
     navigator.serviceWorker.addEventListener('controllerchange', () => {
       if (this.loading) window.location.reload();
-      else if (controlled) this.offer();
+      else if (controlled) {
+        replaced = true;
+        this.offer();
+      }
       controlled = true;
     });
     document.addEventListener('visibilitychange', () => {

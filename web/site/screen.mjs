@@ -41,16 +41,6 @@ const PIECE = 64 * 1024;
 // The width of xterm's vertical scroll bar (its overview ruler's default).
 const SCROLL_BAR = 14;
 
-// The screen's own words, in one place.
-const amount = (bytes) =>
-  bytes < 1024 * 1024 ? `${String(bytes).replace(/\B(?=(\d{3})+(?!\d))/g, ',')} bytes` : `${(bytes / 1024 / 1024).toFixed(1)} MiB`;
-export const WORDS = {
-  // On the screen, where the output was left out.
-  leftOut: (bytes) => `... ${amount(bytes)} not shown here ("Save output" saves every byte) ...`,
-  // In the status line, after the run's end.
-  leftOutInAll: (bytes) => `The screen left out ${amount(bytes)} in the middle; "Save output" saves every byte.`,
-};
-
 // The terminal's colours, as the page's style gives them for the scheme
 // and the display's settings (site.css, --terminal-*), as rgb() colours.
 function theme(element) {
@@ -76,7 +66,9 @@ function theme(element) {
 
 export class Screen {
   // The screen in `element`.
-  static async open(element) {
+  // `word(key, ...args)` gives the page's words (words.mjs: the page's copy,
+  // which knows the page's language).
+  static async open(element, { word }) {
     const styles = adoptStyles(element);
     const term = new Terminal({
       cols: MOST_COLUMNS,
@@ -96,10 +88,11 @@ export class Screen {
     term.textarea.tabIndex = -1;
     styleCellsByObject(term);
     styles.watch();
-    return new Screen(term, element);
+    return new Screen(term, element, word);
   }
 
-  constructor(term, element) {
+  constructor(term, element, word) {
+    this.word = word;
     this.term = term;
     this.element = element;
     this.queue = [];
@@ -276,13 +269,13 @@ export class Screen {
     this.held = [];
     // The rows left for the output: less the word's (a little longer once
     // the amount grows) and the status's.
-    const wordRows = Math.ceil((WORDS.leftOut(this.skipped).length + 4) / this.term.cols);
+    const wordRows = Math.ceil((this.word('screen-left-out', this.skipped).length + 4) / this.term.cols);
     const from = this.lastRows(held, Math.max(1, this.term.rows - 2 - wordRows));
     this.leaveOut(from);
     this.heldSize = 0;
     const skipped = this.skipped;
     this.skipped = 0;
-    if (skipped > 0) this.note(WORDS.leftOut(skipped));
+    if (skipped > 0) this.note(this.word('screen-left-out', skipped));
     if (from < held.byteLength) this.write(held.subarray(from));
     this.shown = 0;
   }
@@ -310,11 +303,6 @@ export class Screen {
     this.catchUp();
     this.enqueue(`${this.column === 0 ? '' : '\r\n'}\x1b[2m${text}\x1b[0m\r\n`);
     this.column = 0;
-  }
-
-  // What the screen left out of the run, in words, or '' if nothing.
-  leftOut() {
-    return this.left > 0 ? WORDS.leftOutInAll(this.left) : '';
   }
 
   // No cursor: nothing more is read.

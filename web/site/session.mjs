@@ -8,21 +8,16 @@
 import { LineEditor } from './console-input.mjs';
 import { fileForWorker } from './embedded.mjs';
 import { runWorker } from './start.mjs';
+import { STOPPED_STATUS, word } from './words.mjs';
 
-export const STOPPED_STATUS = 130;
 const END_WORKER_AFTER_MS = 1000;
-
-// Digits grouped by commas, without toLocaleString: its first call loads
-// the engine's locale data, some 10 ms of the page's thread at a run's end.
-export const grouped = (n) => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
-const plural = (n, word) => `${grouped(n)} ${word}${n === 1 ? '' : 's'}`;
 
 export class Session {
   // name: the program; file: a File for standard input, or null for the
   // console; screen: where the run is shown (the terminal, or on the first
   // run the early screen, until moveTo() hands the run to the terminal);
-  // transcript: where the run is read; say(text): the page's status line;
-  // refused(): what the page does when the worker's script does not load.
+  // transcript: where the run is read; say(key, ...args): the page's status
+  // line, in words by key (words.mjs); refused(): what the page does when the worker's script does not load.
   // The worker starts at once, and the program as soon as its module is
   // there (start()).
   constructor({ name, file, screen, transcript, say, refused = () => {} }) {
@@ -53,12 +48,12 @@ export class Session {
     // has none.
     this.worker.onerror = (event) => {
       if (!event.message) refused();
-      this.fail(event.message || 'the run could not start');
+      this.fail(event.message || word('could-not-start'));
     };
     transcript.begin();
     screen.begin();
-    const source = file ? `with the answers of ${file.name} (${plural(file.size, 'byte')})` : 'at the console';
-    say(`${name} is running ${source}.`);
+    if (file) say('running-file', name, file.name, file.size);
+    else say('running', name);
   }
 
   // The run from the early screen to the terminal (a promise of it), unless
@@ -71,7 +66,7 @@ export class Session {
         this.screen.moveTo(opened);
         this.screen = opened;
       },
-      (error) => this.fail(`The terminal could not be opened: ${error?.message ?? error}`),
+      (error) => this.fail(word('no-terminal', error?.message ?? error)),
     );
   }
 
@@ -111,21 +106,21 @@ export class Session {
       this.transcript.add(data.err);
     } else if (data.trap) {
       this.trap = data.trap;
-      this.screen.note(`the program was stopped: ${data.trap}`);
+      this.screen.note(word('note-trap', data.trap));
     } else if ('exit' in data) {
       this.finish(data.exit);
     }
   }
 
   // The end of the run: on the screen under the output, and said once, in
-  // the status line.
+  // the status line, with what the status means and what the screen left
+  // out.
   finish(status) {
     this.close(true);
     this.transcript.end();
-    this.screen.note(`exit status ${status}`);
+    this.screen.note(word('note-status', status));
     this.screen.end();
-    const why = this.trap ? ` (the program was stopped: ${this.trap})` : '';
-    this.say(`${this.name} finished: exit status ${status}${why}. It wrote ${plural(this.written, 'byte')}.${this.leftOut()}`);
+    this.say('ended', this.name, status, this.written, this.trap, this.screen.left ?? 0);
   }
 
   // Ctrl+C or Stop.
@@ -133,23 +128,17 @@ export class Session {
     if (this.done) return;
     this.close();
     this.transcript.end();
-    this.screen.note('stopped');
-    this.screen.note(`exit status ${STOPPED_STATUS}`);
+    this.screen.note(word('note-stopped'));
+    this.screen.note(word('note-status', STOPPED_STATUS));
     this.screen.end();
-    this.say(`${this.name} stopped: exit status ${STOPPED_STATUS}. It wrote ${plural(this.written, 'byte')}.${this.leftOut()}`);
-  }
-
-  // What the screen left out, as the status line says it (after a space).
-  leftOut() {
-    const words = this.screen.leftOut?.() ?? '';
-    return words === '' ? '' : ` ${words}`;
+    this.say('ended', this.name, STOPPED_STATUS, this.written, null, this.screen.left ?? 0);
   }
 
   fail(message) {
     if (this.done) return;
     this.close();
     this.screen.note(message);
-    this.say(message);
+    this.say('failed', message);
   }
 
   // The run left for another: its worker ends, and nothing more of it is

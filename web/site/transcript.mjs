@@ -10,15 +10,11 @@
 // not read here: a screen reader reads no further usefully, a log of
 // megabytes would cost the page more than the screen itself (a long line
 // in the page's layout holds its thread), and the result must be read.
+import { word } from './words.mjs';
+
 const READ_AT_MOST = 16 * 1024;
 const READ_AT_END = 2 * 1024;
 const PAUSE_MS = 100;
-
-// The transcript's own words, in one place.
-const grouped = (n) => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
-export const WORDS = {
-  leftOut: (bytes) => `${grouped(bytes)} bytes of output are not read here; "Save output" saves every byte. The last of it:`,
-};
 
 export class Transcript {
   constructor(element) {
@@ -82,7 +78,7 @@ export class Transcript {
     if (this.heldSize === 0) return;
     if (this.skipped > 0) {
       this.newLine();
-      this.line.textContent = WORDS.leftOut(this.skipped);
+      this.line.textContent = word('transcript-left-out', this.skipped);
       this.line = null;
     }
     this.decoder = new TextDecoder();

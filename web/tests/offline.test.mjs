@@ -358,7 +358,9 @@ test('a new version loaded in another tab is offered in this one, whose waiting 
     await noticeSays(second, READY);
     await second.focus('#console-input');
     await answered(second, '12345');
-    await second.click('#update-load');
+    // Its next run starts on the new release's page, not on the old page
+    // with the new release's worker and programs.
+    await second.click('#again');
     await until('the second tab reloaded', () => settled(second, () => !window.__oldPage && navigator.serviceWorker.controller !== null));
   } finally {
     site.close();
