@@ -11,8 +11,9 @@ import { createHash } from 'node:crypto';
 
 export const WORKER = 'service-worker.js';
 
-// Files of the site that no page loads: the notes for whoever unpacks it.
-const UNLOADED = [/^README\.txt$/, /^NOTICES\.txt$/, /^notices\//, /(^|\/)LICENSE[^/]*$/];
+// Files of the site that no page loads: the notes for whoever unpacks it,
+// and the site as one file, which is opened from a disk.
+const UNLOADED = [/^README\.txt$/, /^NOTICES\.txt$/, /^notices\//, /(^|\/)LICENSE[^/]*$/, /^console-exercises\.html$/];
 
 function files(root, folder = root) {
   return fs.readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {

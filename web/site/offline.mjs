@@ -14,6 +14,11 @@
 // #update), and its button loads it: the new release's worker takes over
 // and the page reloads. A run still going is not cut off without asking:
 // then the first press says what loading would do, and the second loads.
+//
+// The site as one file (embedded.mjs) is kept by being on the disk:
+// browsers give no page opened as a file a service worker.
+import { EMBEDDED } from './embedded.mjs';
+
 const AFTER_LOAD_MS = 2000;
 // How often at most a tab coming back into view asks for a new release (the
 // browser asks by itself at each visit).
@@ -35,7 +40,7 @@ export function keepOffline({ running = () => null } = {}) {
   word = document.getElementById('unserved');
   word?.remove();
   document.getElementById('loading')?.remove();
-  if (!('serviceWorker' in navigator)) return;
+  if (EMBEDDED || !('serviceWorker' in navigator)) return;
   const releases = new Releases(running);
   const register = () => {
     navigator.serviceWorker

@@ -12,7 +12,9 @@
 //   {start: {module, name, file, slice}}
 //                                  a compiled WebAssembly.Module, the
 //                                  program's name (its argv[0]), a File for
-//                                  standard input or null for the console,
+//                                  standard input (or one that the page
+//                                  reads: embedded.mjs) or null for the
+//                                  console,
 //                                  and, if given, the size of the file's
 //                                  slices (the tests make it small)
 //   {line: Uint8Array}             console input handed over
@@ -25,6 +27,7 @@
 //   {trap: message}                the engine stopped the program
 import { WASI, WASIProcExit, Fd, wasi } from '@bjorn3/browser_wasi_shim';
 import { isAsyncified, runAsyncified } from './asyncify.mjs';
+import { readableFile } from './embedded.mjs';
 import { readyRead } from './ready-read.mjs';
 
 // The status of a program that the engine stopped (a trap: an unreachable
@@ -307,7 +310,7 @@ async function start(module, shim) {
 }
 
 async function run({ module, name, file, slice }) {
-  input = file ? new FileInput(file, slice) : new ConsoleInput();
+  input = file ? new FileInput(readableFile(file), slice) : new ConsoleInput();
   waits = 0;
   const shim = new WASI([name], [], [input, new TerminalOutput('out'), new TerminalOutput('err')]);
   let status;

@@ -6,6 +6,7 @@
 // that does not catch it, and the run gets the status that a shell reports
 // for such a program: 128 and the interrupt's signal number, 2.
 import { LineEditor } from './console-input.mjs';
+import { fileForWorker } from './embedded.mjs';
 import { runWorker } from './start.mjs';
 import { STOPPED_STATUS, word } from './words.mjs';
 
@@ -74,7 +75,8 @@ export class Session {
     try {
       const compiled = await module;
       if (this.done) return;
-      this.worker.postMessage({ start: { module: compiled, name: this.name, file: this.file } });
+      const { file, transfer } = fileForWorker(this.file);
+      this.worker.postMessage({ start: { module: compiled, name: this.name, file } }, transfer);
       for (const [message, transfer] of this.waiting.splice(0)) this.worker.postMessage(message, transfer);
       this.waiting = null;
     } catch (error) {

@@ -111,6 +111,11 @@ export const WORDS = {
   },
   // Until the page's scripts have run (index.html has both languages).
   loading: { en: 'The page is loading its scripts…', ru: 'Страница загружает свои скрипты…' },
+  // The site as one file's own word (web/build-tools/single-file.mjs).
+  'as-a-file': {
+    en: "This is the site in one file: it runs opened from the disk, with no server. Opened as a file, it is not kept as an installed app and does not update itself, since browsers run no service worker for a page opened as a file: to update it, save the new release's console-exercises.html over it.",
+    ru: 'Это сайт в одном файле: он работает, открытый с диска, без сервера. Открытый как файл, он не сохраняется как установленное приложение и не обновляется сам, потому что браузеры не запускают service worker для страницы, открытой как файл: чтобы обновить его, сохраните поверх него console-exercises.html новой версии.',
+  },
   // A new version of the site, ready in the browser (offline.mjs).
   'update-ready': { en: 'A new version of this page is ready.', ru: 'Готова новая версия этой страницы.' },
   'update-asked': {

@@ -26,6 +26,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { launch } from './browsers.mjs';
 import { serve, trap } from './server.mjs';
 import { screenRows } from './screen.mjs';
@@ -149,16 +150,22 @@ export async function closePage() {
   page = undefined;
 }
 
-// A fresh page (the previous one closed) at the site's `address`.
+// A fresh page (the previous one closed) at the site's `address`, or at an
+// address of its own (file://...).
 export async function openPage(address, options = {}) {
   await closePage();
   page = await newPage(options);
-  await page.goto(`${site.origin}/${address}`);
+  await page.goto(new URL(address, `${site.origin}/`).href);
   return page;
 }
 
-export async function open(name, options = {}) {
-  await openPage(`index.html#${name}`, options);
+// The site as one file, opened from the disk as a double-click opens it.
+export const SINGLE_FILE = () => pathToFileURL(path.join(SITE, 'console-exercises.html')).href;
+
+// A program's page, and its caption on the screen; `at`: the page's address
+// (the site's index.html unless given).
+export async function open(name, { at = 'index.html', ...options } = {}) {
+  await openPage(`${at}#${name}`, options);
   return waitFor(`${name}'s caption`, (shown) => shown.length > 0 && shown[0].startsWith(CAPTIONS[name]));
 }
 

@@ -1,8 +1,10 @@
 // The page opened where its programs cannot run: as a file (file://), with
 // scripts switched off, and from a server that sends the .js files as
 // text/plain. Each time the page lists the programs and says, in plain
-// words, why nothing runs and the command that serves the site; served
-// properly, that word never shows. And the command itself, run in the
+// words, why nothing runs and the command that serves the site (and, as a
+// file, the file beside it that runs so, console-exercises.html, which
+// with scripts switched off says only that); served properly, that word
+// never shows. And the command itself, run in the
 // site's folder, serves a page that runs the programs. On a slow link
 // (chromium's throttling) the page says that it is loading, and gives that
 // word only once a script has failed.
@@ -119,7 +121,13 @@ if (BROWSER === 'firefox') {
     const page = await browser.newPage();
     try {
       await page.goto(`file://${path.resolve(SITE)}/index.html#kopecks`);
-      assertTold(await wordShown(page), /opened as a file/);
+      const now = await wordShown(page);
+      assertTold(now, /opened as a file/);
+      // ... and points at the site in one file, beside it, which runs so.
+      assert.match(now.word, /open console-exercises\.html instead/);
+      const single = await page.evaluate(() => document.querySelector('#unserved a')?.href);
+      assert.equal(single, `file://${path.resolve(SITE)}/console-exercises.html`);
+      assert.ok(fs.existsSync(path.join(SITE, 'console-exercises.html')));
     } finally {
       await page.close();
     }
@@ -162,6 +170,20 @@ test('with scripts switched off, the page lists the programs and says so at once
 
 // A classic script of a wrong type runs unless the server says nosniff, as
 // many do: then the page's scripts are refused.
+test('the site in one file, with scripts switched off, says so and not to serve it', { skip: SKIP }, async () => {
+  const page = await browser.newPage();
+  try {
+    await page.setJavaScriptEnabled(false);
+    await page.goto(`file://${path.resolve(SITE)}/console-exercises.html#kopecks`);
+    const now = await shown(page);
+    assert.deepEqual(now.links, programs());
+    assert.match(now.word ?? '', /Scripts are switched off.*switch scripts on for this page/);
+    assert.ok(!now.word.includes(COMMAND), now.word);
+  } finally {
+    await page.close();
+  }
+});
+
 test('from a server that sends .js files as text/plain, nosniff, the page says so', { skip: SKIP }, async () => {
   const site = await serve(SITE, {}, { types: { '.js': 'text/plain' }, headers: { 'x-content-type-options': 'nosniff' } });
   const page = await browser.newPage();
