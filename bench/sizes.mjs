@@ -1,8 +1,9 @@
 // The sizes of the web site as built: every program's module (and its
 // Asyncify module, for the engines without JSPI), the site's scripts,
-// vendor/, and the whole site, as a Markdown table between two marker lines. The test
-// web_doc_sizes checks the table in docs/performance.md against the build
-// with this same code, so a size there is never other than the build's.
+// vendor/, the site in one file, and the whole site, as a Markdown table
+// between two marker lines. The test web_doc_sizes checks the table in
+// docs/performance.md against the build with this same code, so a size
+// there is never other than the build's.
 //
 //   node bench/sizes.mjs SITE                 print the table
 //   node bench/sizes.mjs SITE --check DOC     fail when DOC's table differs
@@ -50,6 +51,9 @@ export function sizesTable(site) {
     lines.push(`| ${script} (${what}) | ${digits(sizes.get(script))} | |`);
   }
   lines.push(`| vendor/ (the terminal's style sheet, the licences of what the scripts carry) | ${digits(sum((name) => name.startsWith('vendor/')))} | |`);
+  if (sizes.has('console-exercises.html')) {
+    lines.push(`| console-exercises.html (the site in one file) | ${digits(sizes.get('console-exercises.html'))} | |`);
+  }
   lines.push(`| the whole site, ${sizes.size} files | ${digits(sum(() => true))} | |`);
   lines.push(END);
   return lines;

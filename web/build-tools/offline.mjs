@@ -11,8 +11,9 @@ import { createHash } from 'node:crypto';
 
 export const WORKER = 'service-worker.js';
 
-// Files of the site that no page loads: the notes for whoever unpacks it.
-const UNLOADED = [/^README\.txt$/, /^NOTICES\.txt$/, /^notices\//, /(^|\/)LICENSE[^/]*$/];
+// Files of the site that no page loads: the notes for whoever unpacks it,
+// and the site as one file, which is opened from a disk.
+const UNLOADED = [/^README\.txt$/, /^NOTICES\.txt$/, /^notices\//, /(^|\/)LICENSE[^/]*$/, /^console-exercises\.html$/];
 
 function files(root, folder = root) {
   return fs.readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
@@ -39,15 +40,20 @@ export function release(root, version) {
   };
 }
 
-export function writeWorker(root, template, version) {
-  const { name, files: kept } = release(root, version);
+// The worker's source: the template with the release's name and files.
+export function workerSource(template, name, kept) {
   const source = fs.readFileSync(template, 'utf8');
   for (const marker of ["'@RELEASE@'", "['@FILES@']"]) {
     if (!source.includes(marker)) throw new Error(`${template} has no ${marker}`);
   }
-  const text = source
+  return source
     .replace("'@RELEASE@'", JSON.stringify(name).replace(/"/g, "'"))
     .replace("['@FILES@']", `[\n${kept.map((file) => `  ${JSON.stringify(file).replace(/"/g, "'")},\n`).join('')}]`);
+}
+
+export function writeWorker(root, template, version) {
+  const { name, files: kept } = release(root, version);
+  const text = workerSource(template, name, kept);
   const out = path.join(root, WORKER);
   if (!fs.existsSync(out) || fs.readFileSync(out, 'utf8') !== text) fs.writeFileSync(out, text);
   return { name, files: kept };

@@ -16,16 +16,34 @@
 //   hands the line over as it stands, without a line end.
 // - The sequences of other cursor and function keys are dropped.
 //
-// Pasted text arrives as typed text, its line breaks as Enter (the terminal
-// turns them into CR), so a pasted line of any length is handed over whole.
+// Pasted and inserted text arrives as typed text, each of its line breaks an
+// Enter (typedText()), so a pasted line of any length is handed over whole.
 //
 // The echo moves the cursor with backspaces only (the screen goes back over
 // its soft line wraps) and forward by writing the characters again, so that
 // it works on a line that wraps at any width.
 
-const ENTER = '\r';
-const CTRL_D = '\x04';
-const BACKSPACE = '\x7f';
+// The bytes of the keys, as the page's keys and buttons give them
+// (keys.mjs) and as this editor takes them: every key that the console
+// knows, named once.
+export const KEY = Object.freeze({
+  enter: '\r',
+  backspace: '\x7f',
+  tab: '\t',
+  'ctrl-d': '\x04',
+  'ctrl-z': '\x1a',
+  left: '\x1b[D',
+  right: '\x1b[C',
+  home: '\x1b[H',
+  end: '\x1b[F',
+  delete: '\x1b[3~',
+  up: '\x1b[A',
+  down: '\x1b[B',
+});
+
+const ENTER = KEY.enter;
+const CTRL_D = KEY['ctrl-d'];
+const BACKSPACE = KEY.backspace;
 const CTRL_H = '\b';
 const ESC = '\x1b';
 
@@ -34,24 +52,10 @@ const PLAIN = /[^\x00-\x1f\x7f]+/y;
 // What an ESC starts, up to its final byte: CSI and SS3 sequences, or the
 // one character after a lone ESC.
 const ESCAPE = /\x1b(?:\[[\x30-\x3f]*[\x20-\x2f]*[\x40-\x7e]?|O.?|.?)/sy;
-// The editing keys' sequences, in both of the cursor keys' modes.
-const EDITING = {
-  '\x1b[D': 'left',
-  '\x1bOD': 'left',
-  '\x1b[C': 'right',
-  '\x1bOC': 'right',
-  '\x1b[H': 'home',
-  '\x1bOH': 'home',
-  '\x1b[1~': 'home',
-  '\x1b[F': 'end',
-  '\x1bOF': 'end',
-  '\x1b[4~': 'end',
-  '\x1b[3~': 'delete',
-  '\x1b[A': 'up',
-  '\x1bOA': 'up',
-  '\x1b[B': 'down',
-  '\x1bOB': 'down',
-};
+// The editing keys' sequences.
+const EDITING = Object.fromEntries(
+  ['left', 'right', 'home', 'end', 'delete', 'up', 'down'].map((name) => [KEY[name], name]),
+);
 const CONTROLS = /[\x00-\x1f\x7f]/g;
 
 const encoder = new TextEncoder();
@@ -96,6 +100,10 @@ function firstCharacter(text) {
 }
 
 const back = (cells) => '\b'.repeat(cells);
+
+// Text pasted or inserted, as the keys that type it: each line break (CR LF,
+// LF or CR) an Enter.
+export const typedText = (text) => text.replace(/\r\n?|\n/g, ENTER);
 
 export class LineEditor {
   // echo(text): what to write on the screen; deliver(bytes): a line handed

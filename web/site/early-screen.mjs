@@ -11,11 +11,10 @@
 // and handed to the terminal when that is there (moveTo), which then shows
 // the run as though it had been there from the start.
 //
-// Keys typed here go to the console as the terminal's would (Enter,
-// Backspace, text, Ctrl+D, Ctrl+Z; Ctrl+C copies a selection or stops the
-// run), so that nothing typed early is lost. It is as high as the terminal
-// will be (fit.mjs). Screen readers read the run's transcript, as with
-// the terminal; the text here is hidden from them.
+// It only draws: keys go to the page's text box (keys.mjs) whichever screen
+// shows the run. It is as high as the terminal will be (fit.mjs). Screen
+// readers read the run's transcript, as with the terminal; the text here is
+// hidden from them.
 
 import { fitEarlyScreen } from './fit.mjs';
 
@@ -23,20 +22,16 @@ import { fitEarlyScreen } from './fit.mjs';
 // terminal is there is shown whole by the terminal.
 const DRAWN_AT_MOST = 64 * 1024;
 const ESCAPE = /\x1b(?:\[[0-?]*[ -/]*[@-~]|[^[])/y;
-const CONTROL_KEYS = { KeyD: '\x04', KeyZ: '\x1a' };
 
 export class EarlyScreen {
-  // place: the terminal's element; typed(data): console input; stop(): the
-  // run's interrupt.
-  constructor(place, { typed, stop }) {
+  // place: the terminal's element.
+  constructor(place) {
     this.calls = [];
     this.decoder = new TextDecoder();
     this.drawn = 0;
     this.element = document.createElement('pre');
     this.element.className = 'early-screen';
-    // Focusable by the page only (as xterm's input is, inside its frame);
-    // the text is the screen's picture, which screen readers skip.
-    this.element.tabIndex = -1;
+    // The text is the screen's picture, which screen readers skip.
     this.text = document.createElement('span');
     this.text.setAttribute('aria-hidden', 'true');
     this.cursor = document.createElement('span');
@@ -46,18 +41,6 @@ export class EarlyScreen {
     this.row.append(this.cursor, this.rest);
     this.text.append(this.row);
     this.element.append(this.text);
-    this.element.addEventListener('keydown', (event) => {
-      const data = keyData(event);
-      if (data === 'stop') stop();
-      else if (data !== null) typed(data);
-      else return;
-      event.preventDefault();
-    });
-    this.element.addEventListener('paste', (event) => {
-      const text = event.clipboardData?.getData('text/plain') ?? '';
-      event.preventDefault();
-      if (text !== '') typed(text.replace(/\r?\n/g, '\r'));
-    });
     this.before = '';
     this.after = '';
     this.asked = false;
@@ -104,12 +87,9 @@ export class EarlyScreen {
     this.cursor.hidden = true;
   }
 
-  // At the next frame: focusing lays the page out, which the run's start
-  // need not wait for.
-  focus() {
-    requestAnimationFrame(() => {
-      if (this.element.isConnected) this.element.focus({ preventScroll: true });
-    });
+  // Nothing here is selected: a press on it gives the text box the focus.
+  selected() {
+    return '';
   }
 
   // The line being written: the text before the cursor and from it on.
@@ -156,14 +136,12 @@ export class EarlyScreen {
     this.rest.data = rest.join('');
   }
 
-  // The run to the terminal: everything it was asked to show, in order,
-  // and the focus if this had it. This screen stays over the terminal until
-  // the terminal has drawn what it was given, so that nothing flickers.
+  // The run to the terminal: everything it was asked to show, in order.
+  // This screen stays over the terminal until the terminal has drawn what it
+  // was given, so that nothing flickers.
   moveTo(screen) {
-    const focused = document.activeElement === this.element || document.activeElement === document.body;
     screen.begin();
     for (const [call, argument] of this.calls.splice(0)) screen[call](argument);
-    if (focused) screen.focus();
     this.element.classList.add('leaving');
     screen.drawn(() => this.drop());
   }
@@ -173,19 +151,4 @@ export class EarlyScreen {
     this.element.remove();
     this.paint();
   }
-}
-
-// What a key gives the console here, 'stop' for Ctrl+C, or null for the
-// keys left to the browser.
-function keyData(event) {
-  if (event.altKey || event.metaKey || event.isComposing) return null;
-  if (event.ctrlKey) {
-    if (event.shiftKey) return null;
-    // Ctrl+C copies a selection, and otherwise stops the run.
-    if (event.code === 'KeyC') return String(document.getSelection()) === '' ? 'stop' : null;
-    return CONTROL_KEYS[event.code] ?? null;
-  }
-  if (event.key === 'Enter') return '\r';
-  if (event.key === 'Backspace') return '\x7f';
-  return [...event.key].length === 1 ? event.key : null;
 }

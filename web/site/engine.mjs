@@ -12,7 +12,7 @@
 
 export const jspi = typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
 
-async function compileFrom(url, name, fetched = fetch(url)) {
+async function compileFrom(name, fetched) {
   const response = await fetched;
   if (!response.ok) throw new Error(`there is no program ${name} here (${response.status})`);
   return WebAssembly.compile(await response.arrayBuffer());
@@ -23,9 +23,10 @@ const reads = (module) =>
 
 // The compiled module that this browser runs of the program `name`, from
 // the folder `base` (a URL); `fetched`, if given, is the fetch of the
-// module as built, already under way.
-export async function programModule(name, base, fetched = undefined) {
-  const module = await compileFrom(new URL(`programs/${name}.wasm`, base), name, fetched);
+// module as built, already under way; `load(url)`, if given, what stands
+// for fetch (a promise of a Response).
+export async function programModule(name, base, fetched = undefined, load = fetch) {
+  const module = await compileFrom(name, fetched ?? load(new URL(`programs/${name}.wasm`, base)));
   if (jspi || !reads(module)) return module;
-  return compileFrom(new URL(`programs/${name}.asyncify.wasm`, base), name);
+  return compileFrom(name, load(new URL(`programs/${name}.asyncify.wasm`, base)));
 }

@@ -8,15 +8,19 @@
 // (screen.mjs, the terminal, its own script, and early-screen.mjs until the
 // terminal is made), what screen
 // readers read of a run (transcript.mjs), the run (session.mjs, its worker
-// and its bytes), the page's keys and buttons (keys.mjs), and the console's
-// line editing (console-input.mjs). The page compiles each module itself,
+// and its bytes), the page's one way in for keys and buttons, from the
+// first run's start on whichever screen shows it (keys.mjs), the console's
+// line editing (console-input.mjs), and the page's own words, in English and
+// Russian (words.mjs). The page compiles each module itself,
 // so that its Content-Security-Policy covers it, and hands it to the run.
-import { keepOffline, sayUnserved } from './offline.mjs';
+import { keepOffline, mustReload, sayUnserved } from './offline.mjs';
 import { EarlyScreen } from './early-screen.mjs';
+import { attachKeys } from './keys.mjs';
 import { Session } from './session.mjs';
 import { terminalScript } from './terminal-script.mjs';
 import { PROGRAM_NAME, addressed, compiled, dropSpareWorker } from './start.mjs';
 import { Transcript } from './transcript.mjs';
+import { about, browserLanguage, keepLanguage, keptLanguage, language, onLanguage, setLanguage, translate, word } from './words.mjs';
 
 const $ = (id) => document.getElementById(id);
 
@@ -30,9 +34,24 @@ const programs = new Map(
 
 let current = null;
 const transcript = new Transcript($('transcript'));
-const say = (text) => {
-  $('status').textContent = text;
+// The status line: words by key (word()), said again in another language
+// when the user chooses one.
+let said = null;
+const say = (key, ...args) => {
+  said = [key, ...args];
+  $('status').textContent = word(key, ...args);
 };
+
+// Keys, input events, pastes and the buttons: to the current run's console,
+// whichever screen shows it.
+const keys = attachKeys({
+  input: $('console-input'),
+  place: $('terminal'),
+  buttons: $('keys'),
+  typed: (data) => current?.typed(data),
+  stop: () => current?.interrupt(),
+  selected: () => current?.screen.selected?.() ?? '',
+});
 
 // The terminal, made once, on the first run: the first run starts on the
 // early screen, which shows its caption while the terminal is not there, and
@@ -41,15 +60,12 @@ const say = (text) => {
 // making it holds the page's thread for some 100 ms, which would otherwise
 // stand between the worker's first output and the screen.
 const MAKE_TERMINAL_BY = 1000;
-// What the screens' keys give: console input, and the run's interrupt.
-const consoleKeys = { typed: (data) => current?.typed(data), stop: () => current?.interrupt() };
 let screen = null;
 let screenOpened = null;
 function openScreen(when) {
   screen ??= when.then(async () => {
-    const [{ Screen }, { attachKeys }] = await Promise.all([terminalScript(), import('./keys.mjs')]);
-    const opened = await Screen.open($('terminal'));
-    attachKeys(opened.term, { ...consoleKeys, buttons: $('keys') });
+    const { Screen } = await terminalScript();
+    const opened = await Screen.open($('terminal'), { word });
     screenOpened = opened;
     return opened;
   });
@@ -61,10 +77,16 @@ function openScreen(when) {
 // there. Until the terminal is made (on the first run), the run is shown on
 // the early screen.
 function startRun(name, file = null) {
+  // Another tab has loaded a new release: the run starts on the new page.
+  if (mustReload()) {
+    window.location.reload();
+    return;
+  }
   current?.leave();
-  const early = screenOpened === null ? new EarlyScreen($('terminal'), consoleKeys) : null;
+  const early = screenOpened === null ? new EarlyScreen($('terminal')) : null;
   const session = new Session({ name, file, screen: screenOpened ?? early, transcript, say, refused: sayUnserved });
   current = session;
+  keys.focus();
   session.start(compiled(name));
   if (early !== null) {
     const drawn = Promise.race([early.painted, new Promise((resolve) => setTimeout(resolve, MAKE_TERMINAL_BY))]);
@@ -110,20 +132,55 @@ async function route() {
     stopRun();
     if (name !== '') {
       $('unknown-name').textContent = name;
-      document.title = 'No such program · Console exercises';
-    } else {
-      document.title = 'Console exercises';
     }
+    labelPage();
     return;
   }
-  $('terminal').setAttribute('aria-label', `${name}: terminal`);
-  $('transcript').setAttribute('aria-label', `${name}: what the program wrote and was given`);
   $('title').textContent = name;
-  $('about').textContent = programs.get(name) ?? '';
-  document.title = `${name} · Console exercises`;
+  labelPage();
   compiled(name);
   startRun(name);
 }
+
+// The words of the page that name what it shows, in the page's language.
+function labelPage() {
+  const name = routed;
+  if (name === null) {
+    document.title = word(addressed() === '' ? 'site' : 'unknown-page-title');
+    return;
+  }
+  $('terminal').setAttribute('aria-label', word('terminal', name));
+  $('transcript').setAttribute('aria-label', word('transcript', name));
+  $('about').textContent = about(name, programs.get(name) ?? '');
+  document.title = word('page-title', name);
+  // The text box, which index.html describes by how to leave it (Tab is
+  // the console's there), named for the run.
+  $('console-input').setAttribute('aria-label', word('terminal-input', name));
+}
+
+// The page's language: the user's choice, kept, or the browser's. The
+// switch names each language in its own words.
+function showLanguage() {
+  translate(document);
+  for (const item of document.querySelectorAll('#programs li')) {
+    const name = item.querySelector('a').textContent;
+    item.querySelector('span').textContent = about(name, programs.get(name));
+  }
+  for (const button of document.querySelectorAll('#languages button')) {
+    button.setAttribute('aria-pressed', String(button.dataset.language === language()));
+  }
+  labelPage();
+  if (said !== null) say(...said);
+}
+onLanguage(showLanguage);
+setLanguage(keptLanguage(window) ?? browserLanguage(navigator.languages));
+$('languages').hidden = false;
+$('languages').addEventListener('click', (event) => {
+  const chosen = event.target.closest('button')?.dataset.language;
+  if (!chosen) return;
+  keepLanguage(window, chosen);
+  setLanguage(chosen);
+});
 
 $('again').addEventListener('click', () => routed && startRun(routed));
 $('from-file').addEventListener('click', () => $('file').click());
@@ -133,6 +190,18 @@ $('file').addEventListener('change', (event) => {
   if (file && routed) startRun(routed, file);
 });
 $('save').addEventListener('click', () => current?.save());
+// The link of the program that runs starts it again: the address does not
+// change, so no hashchange comes. A click that opens a tab or a window is
+// the browser's.
+$('programs').addEventListener('click', (event) => {
+  const link = event.target.closest('a');
+  if (!link || event.button !== 0 || event.ctrlKey || event.metaKey || event.shiftKey || event.altKey) return;
+  if (routed === null || link.hash !== location.hash || link.textContent !== routed) return;
+  event.preventDefault();
+  startRun(routed);
+});
 window.addEventListener('hashchange', route);
 route();
-keepOffline();
+// A new version of the site is loaded when the user asks; a run going on is
+// ended only once the user has been told so.
+keepOffline({ running: () => (current !== null && !current.done ? current : null) });

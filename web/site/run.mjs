@@ -12,7 +12,9 @@
 //   {start: {module, name, file, slice}}
 //                                  a compiled WebAssembly.Module, the
 //                                  program's name (its argv[0]), a File for
-//                                  standard input or null for the console,
+//                                  standard input (or one that the page
+//                                  reads: embedded.mjs) or null for the
+//                                  console,
 //                                  and, if given, the size of the file's
 //                                  slices (the tests make it small)
 //   {line: Uint8Array}             console input handed over
@@ -20,10 +22,13 @@
 // To the page:
 //   {out: Uint8Array}              bytes the program wrote to standard output
 //   {err: Uint8Array}              ... and to standard error
-//   {exit: status}                 the run has ended with that exit status
+//   {exit: status, waits}          the run has ended with that exit status,
+//                                  its reads having waited `waits` times
 //   {trap: message}                the engine stopped the program
 import { WASI, WASIProcExit, Fd, wasi } from '@bjorn3/browser_wasi_shim';
 import { isAsyncified, runAsyncified } from './asyncify.mjs';
+import { readableFile } from './embedded.mjs';
+import { readyRead } from './ready-read.mjs';
 
 // The status of a program that the engine stopped (a trap: an unreachable
 // instruction, a stack that overflowed), as a process that aborts gets it.
@@ -266,9 +271,16 @@ const readsFrom = (module) => WebAssembly.Module.imports(module).some(({ name })
 
 // Runs the module's _start to its end, a read from the console waiting for
 // a line, or the end, without holding the worker.
+// A read returns at once when its bytes are there, and waits (suspends or
+// unwinds) only when they are not: `waits` counts those.
+let waits = 0;
 async function start(module, shim) {
   const readNow = shim.wasiImport.fd_read;
-  const mustWait = (fd) => fd === 0 && input.waits?.();
+  const mustWait = (fd) => {
+    const must = fd === 0 && input.waits?.() === true;
+    if (must) waits += 1;
+    return must;
+  };
   if (isAsyncified(module)) {
     input.begin?.(true);
     await runAsyncified(module, shim, { mustWait, arrival: () => input.arrival() });
@@ -285,9 +297,11 @@ async function start(module, shim) {
       return readNow(fd, iovs, count, done);
     };
   } else {
-    imports.fd_read = new WebAssembly.Suspending((fd, iovs, count, done) =>
-      mustWait(fd) ? input.arrival().then(() => readNow(fd, iovs, count, done)) : readNow(fd, iovs, count, done),
-    );
+    imports.fd_read = readyRead({
+      ready: (fd) => !mustWait(fd),
+      now: readNow,
+      wait: (fd, iovs, count, done) => input.arrival().then(() => readNow(fd, iovs, count, done)),
+    });
   }
   const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: imports });
   shim.inst = instance;
@@ -296,7 +310,8 @@ async function start(module, shim) {
 }
 
 async function run({ module, name, file, slice }) {
-  input = file ? new FileInput(file, slice) : new ConsoleInput();
+  input = file ? new FileInput(readableFile(file), slice) : new ConsoleInput();
+  waits = 0;
   const shim = new WASI([name], [], [input, new TerminalOutput('out'), new TerminalOutput('err')]);
   let status;
   try {
@@ -310,7 +325,7 @@ async function run({ module, name, file, slice }) {
       status = error.code;
     }
   }
-  postMessage({ exit: status });
+  postMessage({ exit: status, waits });
 }
 
 onmessage = ({ data }) => {

@@ -7,13 +7,23 @@
 // browser's font size, and its colours the page's (site.css): the light or
 // dark scheme, or the system's colours where they are forced.
 //
-// The screen shows at most SHOWN_AT_MOST bytes of a run and says so when
-// there were more. Writes go to xterm one piece at a time, each once the one
-// before is parsed, so that the page stays responsive and a new run can drop
-// what an old one left unwritten.
+// The screen shows the start of a run's output, up to SHOWN_AT_MOST bytes
+// since it last caught up, and then keeps only the last KEPT_AT_END bytes
+// of what follows; once the output pauses for PAUSE_MS, or the run ends, it
+// catches up: a dim line says how much it left out, and under it come the
+// last rows of the output, as many as leave that line, and the status
+// under them, in sight. So a flood's result, and the prompt or the status
+// after it, are always on the screen. (Parsing output holds the page's
+// thread, some 50 ms for the first 64 KiB, and xterm keeps only 5000 rows:
+// a screen of more would scroll its start away.) Writes go to xterm one
+// piece at a time, each once the one before is parsed, so that the page
+// stays responsive and a new run can drop what an old one left unwritten.
 //
 // The screen is drawn for the eye: its rows are hidden from screen readers,
-// which read the run's transcript (transcript.mjs) instead.
+// which read the run's transcript (transcript.mjs) instead. It only draws:
+// the keys go to the page's text box (keys.mjs), and xterm's own text box
+// is left out of the page (inert), so that it takes neither the focus nor
+// keys; the cursor is drawn as with the focus.
 import { Terminal } from '@xterm/xterm';
 import { adoptStyles, styleCellsByObject } from './xterm-styles.mjs';
 import { MOST_ROWS, keepInView, rowsThatFit } from './fit.mjs';
@@ -24,7 +34,9 @@ const MOST_COLUMNS = 80;
 const FEWEST_COLUMNS = 4;
 // The font, at the browser's usual 16 px a rem.
 const FONT_REM = 15 / 16;
-const SHOWN_AT_MOST = 4 * 1024 * 1024;
+const SHOWN_AT_MOST = 16 * 1024;
+const KEPT_AT_END = 16 * 1024;
+const PAUSE_MS = 100;
 const PIECE = 64 * 1024;
 // The width of xterm's vertical scroll bar (its overview ruler's default).
 const SCROLL_BAR = 14;
@@ -54,7 +66,9 @@ function theme(element) {
 
 export class Screen {
   // The screen in `element`.
-  static async open(element) {
+  // `word(key, ...args)` gives the page's words (words.mjs: the page's copy,
+  // which knows the page's language).
+  static async open(element, { word }) {
     const styles = adoptStyles(element);
     const term = new Terminal({
       cols: MOST_COLUMNS,
@@ -66,14 +80,19 @@ export class Screen {
       fontFamily: 'ui-monospace, "DejaVu Sans Mono", monospace',
       fontSize: FONT_REM * parseFloat(getComputedStyle(document.documentElement).fontSize),
       theme: theme(element),
+      disableStdin: true,
+      cursorInactiveStyle: 'block',
     });
     term.open(element);
+    term.textarea.inert = true;
+    term.textarea.tabIndex = -1;
     styleCellsByObject(term);
     styles.watch();
-    return new Screen(term, element);
+    return new Screen(term, element, word);
   }
 
-  constructor(term, element) {
+  constructor(term, element, word) {
+    this.word = word;
     this.term = term;
     this.element = element;
     this.queue = [];
@@ -143,13 +162,21 @@ export class Screen {
   // dropped.
   begin() {
     this.queue.length = 0;
-    this.shown = 0;
-    this.cut = false;
+    this.shown = 0; // bytes shown since the screen last caught up
+    this.left = 0; // bytes left out in all this run
+    this.held = []; // the last bytes not shown yet, while output is left out
+    this.heldSize = 0;
+    this.skipped = 0; // bytes left out since the screen last caught up
+    clearTimeout(this.pause);
+    this.pause = null;
     this.column = 0; // whether the last line is open (0: at its start)
     // A soft reset, the cursor shown, the screen and its scrollback
     // cleared, and Backspace allowed back over a soft line wrap (reverse
     // wraparound). (xterm's own reset() keeps a little of every call.)
-    this.enqueue('\x1b[!p\x1b[?25h\x1b[H\x1b[2J\x1b[3J\x1b[?45h');
+    // The main screen asked for (where the run is already) has xterm draw
+    // the cursor, which it otherwise draws only once its own text box has
+    // had the focus, and that never has it here.
+    this.enqueue('\x1b[!p\x1b[?25h\x1b[?1047l\x1b[H\x1b[2J\x1b[3J\x1b[?45h');
   }
 
   enqueue(item) {
@@ -172,43 +199,121 @@ export class Screen {
     }
   }
 
-  // Writes text or bytes, up to SHOWN_AT_MOST bytes of a run in all; says
-  // whether the screen has now left the rest out.
+  // Writes text or bytes: while there is room, at once; past it, only the
+  // last KEPT_AT_END bytes are kept, and shown once the output pauses.
   show(part) {
-    if (this.cut) return false;
     const text = typeof part === 'string';
     const size = text ? part.length : part.byteLength;
-    const room = SHOWN_AT_MOST - this.shown;
-    const count = Math.min(size, room);
-    if (count > 0) {
-      for (let at = 0; at < count; at += PIECE) {
-        const end = Math.min(count, at + PIECE);
-        this.enqueue(text ? part.slice(at, end) : part.subarray(at, end));
+    if (size === 0) return;
+    const count = this.heldSize > 0 ? 0 : Math.min(size, SHOWN_AT_MOST - this.shown);
+    const cut = (from, to) => (text ? part.slice(from, to) : part.subarray(from, to));
+    if (count > 0) this.write(count === size ? part : cut(0, count));
+    if (count === size) return;
+    this.hold(count === 0 ? part : cut(count));
+    this.heldAt = performance.now();
+    this.pause ??= setTimeout(() => this.paused(), PAUSE_MS);
+  }
+
+  // The output has paused if nothing came for PAUSE_MS. (One timer, not one
+  // a write: a flood comes in thousands of writes.)
+  paused() {
+    this.pause = null;
+    const since = performance.now() - this.heldAt;
+    if (since >= PAUSE_MS) this.catchUp();
+    else this.pause = setTimeout(() => this.paused(), PAUSE_MS - since);
+  }
+
+  write(part) {
+    const text = typeof part === 'string';
+    const size = text ? part.length : part.byteLength;
+    for (let at = 0; at < size; at += PIECE) {
+      const end = Math.min(size, at + PIECE);
+      this.enqueue(text ? part.slice(at, end) : part.subarray(at, end));
+    }
+    this.shown += size;
+    this.column = (text ? part.charCodeAt(size - 1) : part[size - 1]) === 10 ? 0 : 1;
+  }
+
+  // Keeps the last KEPT_AT_END bytes of what is held, as bytes; the rest is
+  // left out.
+  hold(part) {
+    const bytes = typeof part === 'string' ? new TextEncoder().encode(part) : part;
+    this.held.push(bytes);
+    this.heldSize += bytes.byteLength;
+    for (let over = this.heldSize - KEPT_AT_END; over > 0; over = this.heldSize - KEPT_AT_END) {
+      const first = this.held[0];
+      if (over >= first.byteLength) this.held.shift();
+      else this.held[0] = first.subarray(over);
+      this.leaveOut(Math.min(over, first.byteLength));
+    }
+  }
+
+  leaveOut(bytes) {
+    this.heldSize -= bytes;
+    this.skipped += bytes;
+    this.left += bytes;
+  }
+
+  // What is held that fits on the screen under a word of what was left out
+  // (so that both are in sight), after that word; the room starts afresh.
+  catchUp() {
+    clearTimeout(this.pause);
+    this.pause = null;
+    if (this.heldSize === 0) return;
+    const held = new Uint8Array(this.heldSize);
+    let at = 0;
+    for (const part of this.held) {
+      held.set(part, at);
+      at += part.byteLength;
+    }
+    this.held = [];
+    // The rows left for the output: less the word's (a little longer once
+    // the amount grows) and the status's.
+    const wordRows = Math.ceil((this.word('screen-left-out', this.skipped).length + 4) / this.term.cols);
+    const from = this.lastRows(held, Math.max(1, this.term.rows - 2 - wordRows));
+    this.leaveOut(from);
+    this.heldSize = 0;
+    const skipped = this.skipped;
+    this.skipped = 0;
+    if (skipped > 0) this.note(this.word('screen-left-out', skipped));
+    if (from < held.byteLength) this.write(held.subarray(from));
+    this.shown = 0;
+  }
+
+  // Where the last `rows` rows of `bytes` start, as the screen wraps them
+  // (near enough: a byte a column).
+  lastRows(bytes, rows) {
+    const columns = this.term.cols;
+    let end = bytes.byteLength;
+    if (bytes[end - 1] === 10) end -= 1;
+    for (let at = end - 1, used = 0, run = 0; at >= 0; at -= 1) {
+      if (bytes[at] === 10) {
+        used += Math.max(1, Math.ceil(run / columns));
+        run = 0;
+        if (used >= rows) return at + 1;
+      } else if (++run + used * columns > rows * columns) {
+        return at + 1;
       }
-      this.shown += count;
-      this.column = (text ? part.charCodeAt(count - 1) : part[count - 1]) === 10 ? 0 : 1;
     }
-    if (size > room) {
-      this.cut = true;
-      this.note(`the terminal shows the first ${SHOWN_AT_MOST / 1024 / 1024} MiB; "Save output" saves every byte`);
-      return true;
-    }
-    return false;
+    return 0;
   }
 
   // A line of the page's own under the output, on a line of its own.
   note(text) {
+    this.catchUp();
     this.enqueue(`${this.column === 0 ? '' : '\r\n'}\x1b[2m${text}\x1b[0m\r\n`);
     this.column = 0;
   }
 
   // No cursor: nothing more is read.
   end() {
+    this.catchUp();
     this.enqueue('\x1b[?25l');
   }
 
-  focus() {
-    this.term.focus();
+  // The text selected on the screen ('' for none).
+  selected() {
+    return this.term.hasSelection() ? this.term.getSelection() : '';
   }
 
   // Calls `callback` once what was asked of the screen so far is on it: its

@@ -3,8 +3,11 @@
 // network gone. The build writes RELEASE (the project's version and a hash
 // of the site's files) and FILES (every file of the site that a page may
 // load, as built). A new release is a new script: the browser installs it
-// beside the running one, filling the new release's cache, and it takes
-// over once no page of the old release is open, deleting the old cache.
+// beside the running one, filling the new release's cache, and it waits:
+// the pages of the old release load the rest of their files (the terminal,
+// the programs) from the old cache. It takes over once no page of the old
+// release is open, or when a page asks for it (offline.mjs: the user chose
+// to load the new version), and deletes the old cache.
 const RELEASE = '@RELEASE@';
 const FILES = ['@FILES@'];
 
@@ -19,6 +22,11 @@ self.addEventListener('install', (event) => {
   // files under the same names.
   const requests = FILES.map((file) => new Request(new URL(file, HOME), { cache: 'no-cache' }));
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(requests)));
+});
+
+// A page's word that the user has chosen the new release.
+self.addEventListener('message', (event) => {
+  if (event.data?.type === 'take-over') event.waitUntil(self.skipWaiting());
 });
 
 self.addEventListener('activate', (event) => {

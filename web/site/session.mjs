@@ -6,18 +6,18 @@
 // that does not catch it, and the run gets the status that a shell reports
 // for such a program: 128 and the interrupt's signal number, 2.
 import { LineEditor } from './console-input.mjs';
+import { fileForWorker } from './embedded.mjs';
 import { runWorker } from './start.mjs';
+import { STOPPED_STATUS, word } from './words.mjs';
 
-export const STOPPED_STATUS = 130;
-
-const plural = (n, word) => `${n.toLocaleString('en')} ${word}${n === 1 ? '' : 's'}`;
+const END_WORKER_AFTER_MS = 1000;
 
 export class Session {
   // name: the program; file: a File for standard input, or null for the
   // console; screen: where the run is shown (the terminal, or on the first
   // run the early screen, until moveTo() hands the run to the terminal);
-  // transcript: where the run is read; say(text): the page's status line;
-  // refused(): what the page does when the worker's script does not load.
+  // transcript: where the run is read; say(key, ...args): the page's status
+  // line, in words by key (words.mjs); refused(): what the page does when the worker's script does not load.
   // The worker starts at once, and the program as soon as its module is
   // there (start()).
   constructor({ name, file, screen, transcript, say, refused = () => {} }) {
@@ -36,23 +36,24 @@ export class Session {
           echo: (text) => this.screen.show(text),
           deliver: (line) => {
             this.transcript.add(line);
-            this.worker.postMessage({ line }, [line.buffer]);
+            this.send({ line }, [line.buffer]);
           },
-          end: () => this.worker.postMessage({ end: true }),
+          end: () => this.send({ end: true }),
         });
+    // What is typed before the program starts waits for its start.
+    this.waiting = [];
     this.worker = runWorker();
     this.worker.onmessage = ({ data }) => this.message(data);
     // An error of the script that ran has a message; one that did not load
     // has none.
     this.worker.onerror = (event) => {
       if (!event.message) refused();
-      this.fail(event.message || 'the run could not start');
+      this.fail(event.message || word('could-not-start'));
     };
     transcript.begin();
     screen.begin();
-    screen.focus();
-    const source = file ? `with the answers of ${file.name} (${plural(file.size, 'byte')})` : 'at the console';
-    say(`${name} is running ${source}.`);
+    if (file) say('running-file', name, file.name, file.size);
+    else say('running', name);
   }
 
   // The run from the early screen to the terminal (a promise of it), unless
@@ -65,7 +66,7 @@ export class Session {
         this.screen.moveTo(opened);
         this.screen = opened;
       },
-      (error) => this.fail(`The terminal could not be opened: ${error?.message ?? error}`),
+      (error) => this.fail(word('no-terminal', error?.message ?? error)),
     );
   }
 
@@ -74,10 +75,18 @@ export class Session {
     try {
       const compiled = await module;
       if (this.done) return;
-      this.worker.postMessage({ start: { module: compiled, name: this.name, file: this.file } });
+      const { file, transfer } = fileForWorker(this.file);
+      this.worker.postMessage({ start: { module: compiled, name: this.name, file } }, transfer);
+      for (const [message, transfer] of this.waiting.splice(0)) this.worker.postMessage(message, transfer);
+      this.waiting = null;
     } catch (error) {
       this.fail(String(error?.message ?? error));
     }
+  }
+
+  send(message, transfer = []) {
+    if (this.waiting === null) this.worker.postMessage(message, transfer);
+    else this.waiting.push([message, transfer]);
   }
 
   // Keys typed or text given at the console.
@@ -97,37 +106,39 @@ export class Session {
       this.transcript.add(data.err);
     } else if (data.trap) {
       this.trap = data.trap;
-      this.screen.note(`the program was stopped: ${data.trap}`);
+      this.screen.note(word('note-trap', data.trap));
     } else if ('exit' in data) {
       this.finish(data.exit);
     }
   }
 
   // The end of the run: on the screen under the output, and said once, in
-  // the status line.
+  // the status line, with what the status means and what the screen left
+  // out.
   finish(status) {
-    this.close();
-    this.screen.note(`exit status ${status}`);
+    this.close(true);
+    this.transcript.end();
+    this.screen.note(word('note-status', status));
     this.screen.end();
-    const why = this.trap ? ` (the program was stopped: ${this.trap})` : '';
-    this.say(`${this.name} finished: exit status ${status}${why}. It wrote ${plural(this.written, 'byte')}.`);
+    this.say('ended', this.name, status, this.written, this.trap, this.screen.left ?? 0);
   }
 
   // Ctrl+C or Stop.
   interrupt() {
     if (this.done) return;
     this.close();
-    this.screen.note('stopped');
-    this.screen.note(`exit status ${STOPPED_STATUS}`);
+    this.transcript.end();
+    this.screen.note(word('note-stopped'));
+    this.screen.note(word('note-status', STOPPED_STATUS));
     this.screen.end();
-    this.say(`${this.name} stopped: exit status ${STOPPED_STATUS}. It wrote ${plural(this.written, 'byte')}.`);
+    this.say('ended', this.name, STOPPED_STATUS, this.written, null, this.screen.left ?? 0);
   }
 
   fail(message) {
     if (this.done) return;
     this.close();
     this.screen.note(message);
-    this.say(message);
+    this.say('failed', message);
   }
 
   // The run left for another: its worker ends, and nothing more of it is
@@ -138,12 +149,17 @@ export class Session {
     this.screen.drop?.();
   }
 
-  // The run's end: its worker ends.
-  close() {
+  // The run's end: its worker ends. A worker whose program has ended
+  // (`ended`) is ended a moment later: ending one that held a large run
+  // can hold the page's thread for some 50 ms, which would come between the
+  // run's end and its status on the screen.
+  close(ended = false) {
     this.done = true;
     this.worker.onmessage = null;
     this.worker.onerror = null;
-    this.worker.terminate();
+    const worker = this.worker;
+    if (ended) setTimeout(() => worker.terminate(), END_WORKER_AFTER_MS);
+    else worker.terminate();
   }
 
   save() {

@@ -1,6 +1,7 @@
 // The start of a run's worker and of its program's module: on a program's
 // address they were started by the page's first script (boot.mjs), which
 // these take over, and otherwise here.
+import { EMBEDDED, embeddedFetch, embeddedWorker } from './embedded.mjs';
 import { programModule } from './engine.mjs';
 
 // The names a program of the site may have: the address's name, if it is
@@ -27,14 +28,15 @@ let spare = started?.worker ?? null;
 delete self.firstRun;
 export function compiled(name) {
   if (!modules.has(name)) {
-    modules.set(name, programModule(name, document.baseURI, name === first?.name ? first.response : undefined));
+    const fetched = name === first?.name ? first.response : undefined;
+    modules.set(name, programModule(name, document.baseURI, fetched, EMBEDDED ? embeddedFetch : fetch));
     first = null;
     modules.get(name).catch(() => modules.delete(name));
   }
   return modules.get(name);
 }
 
-const newWorker = () => new Worker('run.js');
+const newWorker = () => (EMBEDDED ? embeddedWorker() : new Worker('run.js'));
 
 // A worker for a run (run.js, built from run.mjs): the one started with the
 // page, the first time, and a new one after that.

@@ -295,11 +295,26 @@ const PASTES = [
         const data = new DataTransfer();
         data.setData('text/plain', t);
         const event = new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true });
-        document.querySelector('.xterm-helper-textarea').dispatchEvent(event);
+        document.querySelector('#console-input').dispatchEvent(event);
       }, text);
     },
   },
 ];
+
+// The screen of a run whose output was too large to show whole: a word of
+// what it left out, then the end of the output and the status under it;
+// and the same in the transcript and the status line.
+const LEFT_OUT = /^\.\.\. [\d.,]+ (bytes|MiB) not shown here \("Save output" saves every byte\) \.\.\.$/;
+async function assertResultShown(shown, out) {
+  assert.ok(shown.some((row) => LEFT_OUT.test(row)), `no word of what was left out in:\n${shown.slice(-5).join('\n')}`);
+  const last = shown.at(-2);
+  assert.ok(last.length > 0 && out.toString('latin1').trimEnd().endsWith(last), `the last row shown, ${JSON.stringify(last.slice(-40))}, does not end the output`);
+  assert.match(await page.evaluate(() => document.getElementById('status').textContent), /The screen left out [\d.,]+ (bytes|MiB) in the middle/);
+  // ... and the transcript, for screen readers, the same way.
+  const read = (await page.evaluate(() => Array.from(document.querySelectorAll('#transcript > *'), (line) => line.textContent))).filter((line) => line !== '');
+  assert.ok(read.some((line) => /^[\d,]+ bytes of output are not read here; "Save output" saves every byte\. The last of it:$/.test(line)), 'no word in the transcript of what it left out');
+  assert.ok(read.at(-1).length > 0 && out.toString('latin1').replace(/\r/g, '').trimEnd().endsWith(read.at(-1)), `the transcript does not end with the output: ${JSON.stringify(read.slice(-3).map((line) => line.slice(-60)))}, ${JSON.stringify(out.toString('latin1').slice(-60))}`);
+}
 
 for (const { how, skip, paste } of PASTES) {
   test(`pointedit: a line of 1 MiB ${how} reaches the program whole`, { skip }, async () => {
@@ -313,6 +328,9 @@ for (const { how, skip, paste } of PASTES) {
     assert.equal(out.length, reference.out.length);
     assert.ok(out.equals(reference.out), 'the output differs from that of this machine\'s build');
     assert.equal(shown.at(-1), 'exit status 0');
+    // The echo fills the screen's room: the result still shows, under a
+    // word of what was left out, and the status line says it too.
+    await assertResultShown(shown, reference.out);
   });
 }
 
@@ -344,6 +362,7 @@ const SLICE_CASES = [
   ['CR as a slice\'s last byte, LF the next one\'s first', Buffer.concat([pointeditLine(SLICE - 1), Buffer.from('\r\n3,3'), pointeditLine(10)])],
   ['LF as a slice\'s first byte', Buffer.concat([pointeditLine(SLICE), Buffer.from('\nignored')])],
   ['Ctrl+Z as a slice\'s last byte', Buffer.concat([pointeditLine(SLICE - 1), Buffer.from('\x1a3,3\n')])],
+  ['Ctrl+Z as a slice\'s first byte', Buffer.concat([pointeditLine(SLICE), Buffer.from('\x1a3,3\n')])],
 ];
 
 test(`pointedit: "Answers from a file" read in slices of ${SLICE} bytes gives the bytes of a pipe at every edge of a slice`, async () => {
@@ -398,14 +417,14 @@ test(`pointedit: a one-line file of ${LARGE_MIB} MiB runs to its end, or to the 
       if (ended(shown)) break;
       during.push(ticks);
       assert.ok(Date.now() < end, 'the run did not end within 3 minutes');
-      await new Promise((resolve) => setTimeout(resolve, 100));
+      // Often: a 64 MiB run ends within a second.
+      await new Promise((resolve) => setTimeout(resolve, 20));
     }
     const gap = await page.evaluate(() => window.__gap);
     console.log(`the page answered within ${slowest} ms, its timer held up ${gap} ms at most`);
     assert.ok(during.length >= 3 && during.at(-1) > during[0], `the page answered ${during.length} times during the run, its timer at ${during.join(', ')}`);
     const status = Number(shown.find((row) => /^exit status \d+$/.test(row)).split(' ')[2]);
     if (status === 0) {
-      assert.ok(shown.includes('the terminal shows the first 4 MiB; "Save output" saves every byte'), 'no word that the terminal shows a part');
       const digest = await page.evaluate(async () => {
         await document.querySelector('#save').click();
         const bytes = await window.__saved.blob.arrayBuffer();
@@ -414,6 +433,7 @@ test(`pointedit: a one-line file of ${LARGE_MIB} MiB runs to its end, or to the 
       const reference = spawnSync(path.join(NATIVE, 'pointedit'), { input: fs.readFileSync(file), maxBuffer: 1 << 30 });
       assert.equal(digest.size, reference.stdout.length);
       assert.equal(digest.sha256, createHash('sha256').update(reference.stdout).digest('hex'));
+      await assertResultShown(shown, reference.stdout);
     } else {
       // Out of memory: WASI's ENOMEM.
       assert.equal(status, 48);
@@ -524,8 +544,7 @@ test(`pointedit: "Answers from a file" of ${FILE_MIB} MiB, timed against node on
         assert.equal(run.status, 0, 'the page: exit status');
         times.page.push(Math.round(run.ms));
         if (round === 0) pageOutput = await savedDigest();
-        // The terminal goes on drawing the first 4 MiB of the output after
-        // the run: closed, the page leaves node the machine.
+        // Closed, the page leaves node the machine.
         await closePage();
       }
     }
@@ -537,9 +556,12 @@ test(`pointedit: "Answers from a file" of ${FILE_MIB} MiB, timed against node on
   console.log(JSON.stringify(report));
   console.log(fileRunsTable([report]));
   if (process.env.WEB_FILE_RUNS) fs.writeFileSync(process.env.WEB_FILE_RUNS, `${JSON.stringify(report, null, 2)}\n`);
-  // The target is 1.5 times node's process.
+  // The target is 1.3 times node's process (1.5 in WebKit); what a user
+  // waits for, the choice of the file to the status on the screen, is
+  // bench/file-runs.mjs's.
+  const target = BROWSER === 'webkit' ? 1.5 : 1.3;
   const ratio = median(paired(times.page, times.node));
-  if (TIMING && ratio > 1.5) console.log(`pointedit: the page ${ratio.toFixed(2)} times node, past the target of 1.5`);
+  if (TIMING && ratio > target) console.log(`pointedit: the page ${ratio.toFixed(2)} times node, past the target of ${target}`);
 });
 
 test('nothing was asked of any host but the site\'s, and the page broke no rule of its policy', async () => {

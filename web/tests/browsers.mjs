@@ -14,6 +14,10 @@
 // focus, $(selector) and its uploadFile(path), setViewport({width, height,
 // deviceScaleFactor}) (WebKit sizes the viewport in CSS pixels and keeps
 // its own scale factor), screenshot({path}) and close(); and on('request').
+//
+// `language`, a language tag (ru-RU), makes it the browser's language, the
+// first of navigator.languages and of Accept-Language; otherwise the
+// browser's own choice.
 import puppeteer, { Connection } from 'puppeteer-core';
 import { launchWebKit } from './webdriver.mjs';
 import fs from 'node:fs';
@@ -70,9 +74,9 @@ export function browserPath(name) {
 // WebKitWebDriver starts the MiniBrowser it was built with, unless
 // WEB_MINIBROWSER names another. Firefox is given `firefoxPrefs` besides
 // its own (its display settings, say).
-export async function launch(name, { proxyPort, firefoxPrefs = {} }) {
+export async function launch(name, { proxyPort, firefoxPrefs = {}, language = null }) {
   if (name === 'webkit') {
-    return launchWebKit({ driver: browserPath(name), browserBinary: process.env.WEB_MINIBROWSER ?? null, proxyPort });
+    return launchWebKit({ driver: browserPath(name), browserBinary: process.env.WEB_MINIBROWSER ?? null, proxyPort, language });
   }
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `web-test-${name}-`));
   const executablePath = browserPath(name);
@@ -95,6 +99,7 @@ export async function launch(name, { proxyPort, firefoxPrefs = {} }) {
         'network.prefetch-next': false,
         'browser.download.dir': profile,
         'browser.download.folderList': 2,
+        ...(language ? { 'intl.accept_languages': language } : {}),
         ...firefoxPrefs,
       },
     });
@@ -110,6 +115,9 @@ export async function launch(name, { proxyPort, firefoxPrefs = {} }) {
       `--proxy-server=http://127.0.0.1:${proxyPort}`,
     ];
     if (process.getuid?.() === 0) args.push('--no-sandbox');
+    // (--lang is the interface's language, which on Linux is the
+    // environment's.)
+    if (language) args.push(`--accept-lang=${language}`);
     browser = await puppeteer.launch({ executablePath, headless: true, args });
   }
   const close = browser.close.bind(browser);

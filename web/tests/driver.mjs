@@ -26,6 +26,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { launch } from './browsers.mjs';
 import { serve, trap } from './server.mjs';
 import { screenRows } from './screen.mjs';
@@ -84,8 +85,10 @@ export const maskAddress = (text) => text.replace(/(Runtime error +\d+ at )[0-9A
 export const maskNumbers = (text) => text.replace(/-?\d+/g, '#');
 
 // A fresh page; `withoutJspi`: whether to take JSPI away from it before its
-// scripts run (WEB_ENGINE's choice unless given).
-export async function newPage({ withoutJspi = WITHOUT_JSPI } = {}) {
+// scripts run (WEB_ENGINE's choice unless given); `serviceWorker: false`: a
+// page that registers none (so that every file it asks for reaches the
+// site's server, which may hold one back).
+export async function newPage({ withoutJspi = WITHOUT_JSPI, serviceWorker = true } = {}) {
   const fresh = await browser.newPage();
   fresh.on('request', (request) => observed.add(request.url()));
   // Chromium reports a worker's requests on the worker's own session;
@@ -100,7 +103,7 @@ export async function newPage({ withoutJspi = WITHOUT_JSPI } = {}) {
   // (webdriver.mjs), which a page from the site's service worker's cache
   // does not take: there the pages register no worker (offline.test.mjs
   // tests it in every engine).
-  if (BROWSER === 'webkit') {
+  if (BROWSER === 'webkit' || !serviceWorker) {
     await fresh.evaluateOnNewDocument(() => {
       delete Navigator.prototype.serviceWorker;
     });
@@ -147,16 +150,22 @@ export async function closePage() {
   page = undefined;
 }
 
-// A fresh page (the previous one closed) at the site's `address`.
+// A fresh page (the previous one closed) at the site's `address`, or at an
+// address of its own (file://...).
 export async function openPage(address, options = {}) {
   await closePage();
   page = await newPage(options);
-  await page.goto(`${site.origin}/${address}`);
+  await page.goto(new URL(address, `${site.origin}/`).href);
   return page;
 }
 
-export async function open(name, options = {}) {
-  await openPage(`index.html#${name}`, options);
+// The site as one file, opened from the disk as a double-click opens it.
+export const SINGLE_FILE = () => pathToFileURL(path.join(SITE, 'console-exercises.html')).href;
+
+// A program's page, and its caption on the screen; `at`: the page's address
+// (the site's index.html unless given).
+export async function open(name, { at = 'index.html', ...options } = {}) {
+  await openPage(`${at}#${name}`, options);
   return waitFor(`${name}'s caption`, (shown) => shown.length > 0 && shown[0].startsWith(CAPTIONS[name]));
 }
 

@@ -109,3 +109,96 @@ test(`pointedit on a ${MIB} MiB file: Asyncify and JSPI give the same bytes, tim
   if (process.env.WEB_ENGINES) fs.writeFileSync(process.env.WEB_ENGINES, `${JSON.stringify(report, null, 2)}\n`);
   if (TIMING && ratio > TARGET) console.log(`Asyncify over JSPI, round by round: median ${ratio.toFixed(2)}, past the target of ${TARGET}`);
 });
+
+// What the worker's reads rely on under JSPI: a WebAssembly.Suspending
+// import that returns a plain value (run.mjs's read when the bytes are
+// there) goes on without a turn of the event loop: no task, no message,
+// comes between it and the program's next call. (Chromium 156 still
+// suspends there and resumes at the next microtask, some 0.1 us a call:
+// the worker's reads that are ready go through a plain import instead,
+// site/ready-read.mjs, tested below.)
+// One that returns a promise settled by a task waits for it. A module calls
+// its import twice; a task queued before the call is seen by the second
+// call only if the first let the event loop turn.
+const TWO_CALLS = [
+  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
+  0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7f, // type: () -> i32
+  0x02, 0x07, 0x01, 0x01, 0x6d, 0x01, 0x66, 0x00, 0x00, // import m.f
+  0x03, 0x02, 0x01, 0x00, // one function
+  0x07, 0x07, 0x01, 0x03, 0x72, 0x75, 0x6e, 0x00, 0x01, // export run
+  0x0a, 0x09, 0x01, 0x07, 0x00, 0x10, 0x00, 0x10, 0x00, 0x6a, 0x0b, // f() + f()
+];
+
+test('JSPI: an import that returns a plain value goes on without a turn of the event loop', { skip: BROWSER !== 'chromium' && 'JSPI: chromium' }, async () => {
+  await open('kopecks');
+  const seen = await page.evaluate(async (bytes) => {
+    const module = new WebAssembly.Module(new Uint8Array(bytes));
+    const between = async (answer) => {
+      let tasks = 0;
+      const calls = [];
+      const f = new WebAssembly.Suspending(() => {
+        calls.push(tasks);
+        return answer(calls.length);
+      });
+      const { run } = new WebAssembly.Instance(module, { m: { f } }).exports;
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        tasks += 1;
+      };
+      channel.port2.postMessage(null);
+      const sum = await WebAssembly.promising(run)();
+      channel.port1.close();
+      return { calls, sum };
+    };
+    return {
+      plain: await between(() => 1),
+      task: await between((call) => (call === 1 ? new Promise((resolve) => setTimeout(() => resolve(1), 10)) : 1)),
+    };
+  }, TWO_CALLS);
+  assert.deepEqual(seen.plain, { calls: [0, 0], sum: 2 });
+  assert.deepEqual(seen.task, { calls: [0, 1], sum: 2 });
+});
+
+// The worker's fd_read under JSPI (site/ready-read.mjs): a read whose bytes
+// are there returns through a plain import, with no suspension, so that not
+// even a microtask comes between it and the program's next call; a read
+// that must wait suspends until its promise settles. A module calls its
+// import twice, run(a, b) = f(a, 0, 0, 0) + f(b, 0, 0, 0); a microtask queued
+// before the call is seen by the second call only if the first suspended.
+const TWO_READS = [
+  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
+  0x01, 0x0f, 0x02, 0x60, 0x04, 0x7f, 0x7f, 0x7f, 0x7f, 0x01, 0x7f, 0x60, 0x02, 0x7f, 0x7f, 0x01, 0x7f,
+  0x02, 0x07, 0x01, 0x01, 0x6d, 0x01, 0x66, 0x00, 0x00, // import m.f
+  0x03, 0x02, 0x01, 0x01,
+  0x07, 0x07, 0x01, 0x03, 0x72, 0x75, 0x6e, 0x00, 0x01, // export run
+  0x0a, 0x19, 0x01, 0x17, 0x00,
+  0x20, 0x00, 0x41, 0x00, 0x41, 0x00, 0x41, 0x00, 0x10, 0x00,
+  0x20, 0x01, 0x41, 0x00, 0x41, 0x00, 0x41, 0x00, 0x10, 0x00,
+  0x6a, 0x0b,
+];
+
+test('JSPI: a read whose bytes are there goes on without suspending; one that must wait suspends', { skip: BROWSER !== 'chromium' && 'JSPI: chromium' }, async () => {
+  await open('kopecks');
+  // The module's source as a script: its one export made a plain function.
+  const source = fs.readFileSync(new URL('../site/ready-read.mjs', import.meta.url), 'utf8').replace(/^export /m, '');
+  const seen = await page.evaluate(`(async () => {
+    ${source}
+    const twoReads = new WebAssembly.Module(new Uint8Array(${JSON.stringify(TWO_READS)}));
+    const twice = async (a, b) => {
+      let microtasks = 0;
+      const calls = [];
+      const fd_read = readyRead({
+        ready: (fd) => fd === 0,
+        now: (fd) => (calls.push(['now', fd, microtasks]), 1),
+        wait: (fd) => (calls.push(['wait', fd, microtasks]), new Promise((resolve) => setTimeout(() => resolve(2), 10))),
+      });
+      const { run } = new WebAssembly.Instance(twoReads, { m: { f: fd_read } }).exports;
+      queueMicrotask(() => { microtasks += 1; });
+      const sum = await WebAssembly.promising(run)(a, b);
+      return { calls, sum };
+    };
+    return { ready: await twice(0, 0), waiting: await twice(7, 0) };
+  })()`);
+  assert.deepEqual(seen.ready, { calls: [['now', 0, 0], ['now', 0, 0]], sum: 2 });
+  assert.deepEqual(seen.waiting, { calls: [['wait', 7, 0], ['now', 0, 1]], sum: 3 });
+});

@@ -23,7 +23,7 @@ import path from 'node:path';
 import { launch } from './browsers.mjs';
 import { serve, trap } from './server.mjs';
 import { keepSavedOutput, savedBytes, timeCaption } from './page-probes.mjs';
-import { release, writeWorker } from '../build-tools/offline.mjs';
+import { release, workerSource, writeWorker } from '../build-tools/offline.mjs';
 
 const BROWSER = process.env.WEB_BROWSER ?? 'chromium';
 const SITE = process.env.WEB_SITE;
@@ -200,6 +200,245 @@ test('a new release replaces the old one and deletes its cache, once no page of 
     });
     assert.ok((await page.evaluate(() => fetch('site.css').then((response) => response.text()))).includes('the next release'));
     assert.deepEqual(await cached(page, `console-exercises-${next.name}`), [...next.files].sort());
+  } finally {
+    site.close();
+    await page.close();
+  }
+});
+
+// The page's word that a new version is ready (its text, if it shows), and
+// its button's.
+const updateNotice = (page) =>
+  page.evaluate(() => {
+    const notice = document.getElementById('update');
+    if (notice === null || notice.hidden || notice.getBoundingClientRect().height === 0) return null;
+    return notice.innerText.replace(/\s+/g, ' ').trim();
+  });
+
+// What the page answers, once it answers: across a reload a look may meet
+// no page.
+async function settled(page, fn, ...args) {
+  try {
+    return await page.evaluate(fn, ...args);
+  } catch {
+    return undefined;
+  }
+}
+
+// The page reloaded as the new release: a page of its own (the mark the
+// old one carried is gone), in the release's control, with only its cache.
+async function reloadedAs(page, name) {
+  await until(`the page reloaded as ${name}`, () =>
+    settled(
+      page,
+      async (cacheName) => {
+        if (window.__oldPage || navigator.serviceWorker.controller === null) return false;
+        const names = await caches.keys();
+        return names.length === 1 && names[0] === cacheName;
+      },
+      `console-exercises-${name}`,
+    ),
+  );
+}
+
+// A run of kopecks answered on the page: its status and bytes, the native
+// program's.
+async function answered(page, answer) {
+  await page.keyboard.type(answer);
+  await page.keyboard.press('Enter');
+  const reference = spawnSync(path.join(NATIVE, 'kopecks'), { input: `${answer}\r\n` });
+  const shown = await until('the end of the run', async () => /^exit status (\d+)$/m.exec(await screen(page)));
+  assert.equal(Number(shown[1]), reference.status);
+  assert.deepEqual(await saved(page), reference.stdout);
+}
+
+async function noticeSays(page, words) {
+  await until(`the notice saying ${words}`, async () => words.test((await updateNotice(page)) ?? ''));
+}
+
+const READY = /A new version of this page is ready\. Load the new version$/;
+const ASKED = /The program is still running: loading the new version ends its run\. End the run and load it$/;
+
+test('a reload after a new release says at once that a new version is ready, and its button loads it, asking first while a run waits', async () => {
+  const copy = path.join(scratch, 'reloaded');
+  fs.cpSync(SITE, copy, { recursive: true });
+  const { version } = built();
+  const old = writeWorker(copy, TEMPLATE, version);
+  const site = await serve(copy);
+  const page = await newPage();
+  try {
+    await page.goto(`${site.origin}/index.html#kopecks`);
+    await captioned(page);
+    await controlled(page);
+    assert.equal(await updateNotice(page), null);
+
+    // The next release served; the user reloads. The page is still the
+    // old release's, and says so.
+    fs.appendFileSync(path.join(copy, 'site.css'), '\n/* the next release */\n');
+    const next = writeWorker(copy, TEMPLATE, version);
+    await page.reload();
+    await captioned(page);
+    assert.match(await until('the word that a new version is ready', () => updateNotice(page)), READY);
+    assert.ok(!(await page.evaluate(() => fetch('site.css').then((response) => response.text()))).includes('the next release'));
+
+    // A run waits for an answer, half typed: the button first says what
+    // loading would do, and the page stays as it is.
+    await page.evaluate(() => {
+      window.__oldPage = true;
+    });
+    await page.keyboard.type('12');
+    await page.click('#update-load');
+    await page.focus('#console-input');
+    await noticeSays(page, ASKED);
+    await pause(500);
+    assert.equal(await page.evaluate(() => window.__oldPage), true);
+    assert.ok((await page.evaluate(() => caches.keys())).includes(`console-exercises-${old.name}`));
+    // Asked again, it loads the new release, which deletes the old one.
+    await page.click('#update-load');
+    await reloadedAs(page, next.name);
+    await captioned(page);
+    assert.ok((await page.evaluate(() => fetch('site.css').then((response) => response.text()))).includes('the next release'));
+    assert.equal(await updateNotice(page), null);
+
+    // With the run ended, a release that comes while the page is open is
+    // offered at once, and the button loads it without asking.
+    await answered(page, '12345');
+    fs.appendFileSync(path.join(copy, 'site.css'), '/* and the one after */\n');
+    const third = writeWorker(copy, TEMPLATE, version);
+    await page.evaluate(() => {
+      window.__oldPage = true;
+      return navigator.serviceWorker.getRegistration().then((registration) => registration.update());
+    });
+    assert.match(await until('the word that a new version is ready', () => updateNotice(page)), READY);
+    await page.click('#update-load');
+    await reloadedAs(page, third.name);
+  } finally {
+    site.close();
+    await page.close();
+  }
+});
+
+test('a new version loaded in another tab is offered in this one, whose waiting run goes on', async () => {
+  const copy = path.join(scratch, 'two-tabs');
+  fs.cpSync(SITE, copy, { recursive: true });
+  const { version } = built();
+  writeWorker(copy, TEMPLATE, version);
+  const site = await serve(copy);
+  const first = await newPage();
+  let second;
+  try {
+    await first.goto(`${site.origin}/index.html#kopecks`);
+    await captioned(first);
+    await controlled(first);
+    second = await newPage();
+    await second.goto(`${site.origin}/index.html#kopecks`);
+    await captioned(second);
+    await controlled(second);
+    await second.evaluate(() => {
+      window.__oldPage = true;
+    });
+
+    fs.appendFileSync(path.join(copy, 'site.css'), '\n/* the next release */\n');
+    const next = writeWorker(copy, TEMPLATE, version);
+    await first.evaluate(() => navigator.serviceWorker.getRegistration().then((registration) => registration.update()));
+    await noticeSays(first, READY);
+    await noticeSays(second, READY);
+    // The first tab, its run ended, loads the new version at once. (A tab
+    // in the background draws nothing in chromium: each is brought to the
+    // front to be used, where the driver can.)
+    await first.bringToFront?.();
+    await first.focus('#console-input');
+    await answered(first, '1');
+    await first.click('#update-load');
+    await reloadedAs(first, next.name);
+
+    // The second is still the page it was, its run waiting, and says so.
+    assert.equal(await second.evaluate(() => window.__oldPage), true);
+    await second.bringToFront?.();
+    await noticeSays(second, READY);
+    await second.focus('#console-input');
+    await answered(second, '12345');
+    // Its next run starts on the new release's page, not on the old page
+    // with the new release's worker and programs.
+    await second.click('#again');
+    await until('the second tab reloaded', () => settled(second, () => !window.__oldPage && navigator.serviceWorker.controller !== null));
+  } finally {
+    site.close();
+    await first.close();
+    await second?.close();
+  }
+});
+
+test('200 releases served in a row: one word, the page answers throughout, the waiting run goes on, and the last release loads', async () => {
+  const copy = path.join(scratch, 'many');
+  fs.cpSync(SITE, copy, { recursive: true });
+  // Each release keeps the page alone, so that its install is short; the
+  // rest comes from the server.
+  const releaseNamed = (n) => {
+    fs.writeFileSync(path.join(copy, 'service-worker.js'), workerSource(TEMPLATE, `many-${n}`, ['index.html']));
+    return `many-${n}`;
+  };
+  const COUNT = 200;
+  releaseNamed(0);
+  const site = await serve(copy);
+  const page = await newPage();
+  try {
+    await page.goto(`${site.origin}/index.html#kopecks`);
+    await captioned(page);
+    await controlled(page);
+    // The page's timer: the longest it went without ticking.
+    await page.evaluate(() => {
+      window.__oldPage = true;
+      window.__longestGap = 0;
+      let last = performance.now();
+      setInterval(() => {
+        const now = performance.now();
+        window.__longestGap = Math.max(window.__longestGap, now - last);
+        last = now;
+      }, 20);
+    });
+    // Each release served, and the page asked to look for it, one after
+    // the other; an engine that puts off its updates (Firefox: a second)
+    // gets the next before it has looked.
+    await page.evaluate(async () => {
+      window.__installs = 0;
+      const registration = await navigator.serviceWorker.getRegistration();
+      registration.addEventListener('updatefound', () => (window.__installs += 1));
+    });
+    let last;
+    for (let n = 1; n <= COUNT; n += 1) {
+      last = releaseNamed(n);
+      await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        await Promise.race([registration.update().catch(() => {}), new Promise((resolve) => setTimeout(resolve, 30))]);
+      });
+    }
+    // An update asked for while another is under way may be taken as that
+    // one: the page asks until the browser has the last.
+    await until('the last release waiting', () =>
+      page.evaluate(async (cacheName) => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        if (registration.installing === null && registration.waiting !== null && (await caches.has(cacheName))) return true;
+        await registration.update().catch(() => {});
+        return false;
+      }, `console-exercises-${last}`),
+    );
+    assert.match(await updateNotice(page), READY);
+    assert.equal(await page.evaluate(() => document.querySelectorAll('#update').length), 1);
+    const { gap, installs } = await page.evaluate(() => ({ gap: window.__longestGap, installs: window.__installs }));
+    console.log(`${BROWSER}: ${COUNT} releases served in a row, ${installs} installed; the page's timer went at most ${gap.toFixed(0)} ms without ticking`);
+
+    // The run still waits, and the button asks before ending it.
+    await page.click('#update-load');
+    await noticeSays(page, ASKED);
+    assert.equal(await page.evaluate(() => window.__oldPage), true);
+    // Back to the terminal, as the user clicks on it to answer.
+    await page.focus('#console-input');
+    await answered(page, '12345');
+    // The run ended: the button loads the last release.
+    await page.click('#update-load');
+    await reloadedAs(page, last);
+    await captioned(page);
   } finally {
     site.close();
     await page.close();

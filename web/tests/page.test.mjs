@@ -120,14 +120,17 @@ async function errors() {
   return [...(await page.evaluate(() => window.__page.errors)), ...page.__console];
 }
 
-// Text given to the terminal as an input event would give it, not as keys.
+// Text given to the terminal as an input event would give it, not as keys:
+// the beforeinput that the page may take, and the input that follows if it
+// does not.
 function inputEvents(text, how) {
   return page.evaluate(
     (text, how) => {
-      const area = document.querySelector('.xterm-helper-textarea');
+      const area = document.querySelector('#console-input');
       area.focus();
       if (how === 'insertText') {
-        area.dispatchEvent(new InputEvent('input', { inputType: 'insertText', data: text, bubbles: true }));
+        const options = { inputType: 'insertText', data: text, bubbles: true };
+        if (area.dispatchEvent(new InputEvent('beforeinput', { ...options, cancelable: true }))) area.dispatchEvent(new InputEvent('input', options));
       } else {
         // Composition: the text grows in the textarea, and is taken at its
         // end.
@@ -304,9 +307,9 @@ test('kopecks before the terminal is there: the caption at once, an answer typed
     };
     await waitEarly('the caption', (text) => text.startsWith('Vvedite N:'));
     assert.equal(await page.evaluate(() => document.querySelector('.xterm')), null);
-    // Focused at its first frame.
-    for (let waited = 0; !(await page.evaluate(() => document.activeElement?.classList.contains('early-screen'))); waited += 1) {
-      assert.ok(waited < 100, 'the early screen has no focus');
+    // The page's text box focused at its first frame.
+    for (let waited = 0; !(await page.evaluate(() => document.activeElement?.id === 'console-input')); waited += 1) {
+      assert.ok(waited < 100, 'the text box has no focus');
       await pause(20);
     }
     await page.keyboard.type('1239');
@@ -367,7 +370,7 @@ test('the buttons give Enter, Backspace, Ctrl+Z and Ctrl+D, and leave the focus 
   await page.keyboard.type('4');
   await page.click('#keys [data-key="ctrl-z"]');
   await waitFor('the echo', (shown) => shown[0] === 'Vvedite N: 124^Z');
-  assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('xterm-helper-textarea')), true);
+  assert.equal(await page.evaluate(() => document.activeElement?.id === 'console-input'), true);
   await page.click('#keys [data-key="enter"]');
   assert.deepEqual(await waitFor('the end', ended), ['Vvedite N: 124^Z', 'Summa ravna 1 rub. 24 kop.', 'exit status 0']);
   await page.click('#again');
@@ -403,7 +406,7 @@ test('Ctrl+C with text selected on the screen copies it and leaves the run going
     screen.dispatchEvent(new MouseEvent('mousedown', at(1)));
     document.dispatchEvent(new MouseEvent('mousemove', at(60)));
     document.dispatchEvent(new MouseEvent('mouseup', at(60)));
-    document.querySelector('.xterm-helper-textarea').focus();
+    document.querySelector('#console-input').focus();
   });
   await ctrl('KeyC');
   await pause(300);
@@ -468,7 +471,7 @@ test('pointedit: 1 MiB given at once and a key held down for 10,000 Backspaces; 
   await inputEvents(`xx${line}`, 'insertText');
   // Backspace held down: repeated key presses, as a held key gives them.
   const slowest = await page.evaluate(async () => {
-    const area = document.querySelector('.xterm-helper-textarea');
+    const area = document.querySelector('#console-input');
     let slowest = 0;
     for (let i = 0; i < 10_000; i += 1) {
       const options = { key: 'Backspace', code: 'Backspace', keyCode: 8, repeat: i > 0, bubbles: true, cancelable: true };
@@ -511,10 +514,11 @@ test('the terminal is a labelled region, its drawn rows hidden from screen reade
     live: Array.from(document.querySelectorAll('[aria-live], [role="status"], [role="log"], [role="alert"]'), (element) => element.id),
   }));
   // The caption and the result once, in the transcript; the end once, in
-  // the status line; no other live region.
+  // the status line; no other live region but the word that a new version
+  // is ready, which says nothing of a run.
   assert.deepEqual(read.transcript, ['Vvedite N: 105', 'Summa ravna 1 rub. 05 kop.']);
   assert.equal(read.status, 'kopecks finished: exit status 0. It wrote 37 bytes.');
-  assert.deepEqual(read.live.sort(), ['status', 'transcript']);
+  assert.deepEqual(read.live.sort(), ['status', 'transcript', 'update']);
 });
 
 test('the terminal\'s label reaches the accessibility tree', { skip: BROWSER !== 'chromium' && 'puppeteer gives the accessibility tree in chromium only' }, async () => {
@@ -534,7 +538,7 @@ test('the focus on the terminal is visible, Tab is the console\'s, and Escape th
   const frame = () => page.evaluate(() => getComputedStyle(document.querySelector('#terminal')).borderTopColor);
   await page.keyboard.press('Tab');
   await waitFor('the tab', (shown) => shown[0] === 'Vvedite N: ^I');
-  assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('xterm-helper-textarea')), true);
+  assert.equal(await page.evaluate(() => document.activeElement?.id === 'console-input'), true);
   const focused = await frame();
   const windowFocused = await page.evaluate(() => document.hasFocus());
   await page.keyboard.press('Escape');

@@ -15,7 +15,9 @@
 //   recorded, with the page that asked where the request names one (its
 //   Referer or Origin), and answered with 403. The browsers' own background
 //   traffic comes here too, named by no page; the requests of HTTPS come as
-//   CONNECT, without headers.
+//   CONNECT, without headers. forward(host, port) sends the requests for
+//   that host to the test's server at that port instead, as a site served
+//   under a name of another machine's (not a secure context) is reached.
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -85,7 +87,19 @@ export async function serve(root, extra = {}, { types = {}, headers = {} } = {})
 
 export async function trap() {
   const requests = [];
+  const forwarded = new Map();
   const server = http.createServer((request, response) => {
+    const url = URL.canParse(request.url) ? new URL(request.url) : null;
+    if (url !== null && forwarded.has(url.host)) {
+      const onward = { host: '127.0.0.1', port: forwarded.get(url.host), path: `${url.pathname}${url.search}`, method: request.method, headers: request.headers };
+      const asked = http.request(onward, (answer) => {
+        response.writeHead(answer.statusCode, answer.headers);
+        answer.pipe(response);
+      });
+      asked.on('error', () => response.writeHead(502).end());
+      request.pipe(asked);
+      return;
+    }
     requests.push({ request: `${request.method} ${request.url}`, from: request.headers.referer ?? request.headers.origin ?? null });
     response.writeHead(403).end();
   });
@@ -96,5 +110,6 @@ export async function trap() {
     socket.end('HTTP/1.1 403 Forbidden\r\n\r\n');
   });
   const port = await listen(server);
-  return { port, requests, close: () => server.close() };
+  const forward = (host, to) => forwarded.set(host, to);
+  return { port, requests, forward, close: () => server.close() };
 }

@@ -387,11 +387,28 @@ async function startXvfb(dir, errors) {
   return { server, display, xauthority: clientAuth };
 }
 
+// The environment that makes `language` (a tag: ru-RU) WebKitGTK's, which
+// takes it from the C library's locale of messages: the locale compiled into
+// `folder` from the system's sources (Debian's locales), since a machine
+// has few compiled.
+function localeOf(language, folder) {
+  const name = `${language.replace('-', '_')}.UTF-8`;
+  const compiled = path.join(folder, 'locale');
+  fs.mkdirSync(compiled, { recursive: true });
+  try {
+    execFileSync('localedef', ['-i', name.replace('.UTF-8', ''), '-f', 'UTF-8', path.join(compiled, name)], { stdio: 'pipe' });
+  } catch (error) {
+    throw new Error(`WebKit's language is its locale's, and ${name} could not be compiled (\`apt-get install locales\`): ${error.stderr ?? error.message}`);
+  }
+  return { LOCPATH: compiled, LC_ALL: name, LANGUAGE: name.replace('.UTF-8', '') };
+}
+
 // Starts WebKitWebDriver on a display of its own and opens a session in
 // MiniBrowser.
 //   driver: the WebKitWebDriver program; browserBinary: MiniBrowser, or
-//   null for the driver's own choice; proxyPort: the test's trap.
-export async function launchWebKit({ driver, browserBinary, proxyPort }) {
+//   null for the driver's own choice; proxyPort: the test's trap; language:
+//   a tag (ru-RU) for the browser's language, or null for the environment's.
+export async function launchWebKit({ driver, browserBinary, proxyPort, language = null }) {
   const port = await freePort();
   // A home of its own: a fresh profile (the browser's data and cache under
   // XDG_DATA_HOME and XDG_CACHE_HOME), and a GTK style that lets the window
@@ -419,6 +436,8 @@ export async function launchWebKit({ driver, browserBinary, proxyPort }) {
       XDG_CONFIG_HOME: path.join(log, 'config'),
       XDG_DATA_HOME: path.join(log, 'data'),
       XDG_CACHE_HOME: path.join(log, 'cache'),
+      // WebKitGTK takes the page's languages from GLib's, the environment's.
+      ...(language ? localeOf(language, log) : {}),
     },
   });
   const stopDriver = () => {
