@@ -420,17 +420,27 @@ test('Ctrl+C with text selected on the screen copies it and leaves the run going
 test('Stop while the program writes: "stopped", the page responsive, and the next run clean', async () => {
   await open('pointedit', 'Vvedite');
   const unit = '3,1.4,1,5.9,2,6.5,3,5a';
-  // The page is asked to stop the run as soon as the program's output is
-  // on the screen, while it goes on writing.
+  // The page is asked to stop the run once the first MiB of the program's
+  // output has come, within the message that brings it: the run's later
+  // output and its end are still on their way, however fast the program
+  // writes them.
   await page.evaluate(() => {
-    const observer = new MutationObserver(() => {
-      const rows = Array.from(document.querySelectorAll('.xterm-rows > div'), (row) => row.textContent.trim()).filter(Boolean);
-      if (rows.length < 3) return;
-      observer.disconnect();
-      document.querySelector('#stop').click();
-      window.__stoppedAt = performance.now();
-    });
-    observer.observe(document.querySelector('.xterm-rows'), { childList: true, subtree: true, characterData: true });
+    const post = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function (message, ...rest) {
+      if (message?.start) {
+        Worker.prototype.postMessage = post;
+        let bytes = 0;
+        const watch = ({ data }) => {
+          bytes += data?.out?.byteLength ?? 0;
+          if (bytes < 1 << 20) return;
+          this.removeEventListener('message', watch);
+          document.querySelector('#stop').click();
+          window.__stoppedAt = performance.now();
+        };
+        this.addEventListener('message', watch);
+      }
+      return post.call(this, message, ...rest);
+    };
   });
   await runFromFile(unit.repeat(Math.ceil((48 << 20) / unit.length)));
   const shown = await waitFor('the stop', ended, 30_000);
