@@ -267,3 +267,37 @@ test(`the browser's font size (${FONT} px): the page's text, the terminal's and 
   assert.ok(seen.button >= FONT * 2.75 - 0.5, `a key ${seen.button} px high`);
   await page.close();
 });
+
+// A phone turned while an answer is typed: 390 by 844, then 844 by 390 and
+// back, with keys between the turns (an edit among them) and Enter after.
+// The program gets the line the keys make, the screen keeps its echo, and
+// the page answers at once when asked to run again.
+test('a phone turned twice in the middle of an answer: the program gets the typed line', async () => {
+  const { keepSavedOutput, savedBytes } = await import('./page-probes.mjs');
+  const { native } = await import('./driver.mjs');
+  const page = await open(await browserWith(), 'kopecks', { width: 390, height: 844, before: (fresh) => fresh.evaluateOnNewDocument(keepSavedOutput) });
+  const settle = () => page.evaluate(() => new Promise((resolve) => setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(resolve)), 200)));
+  const columns = () => page.evaluate(() => Number(document.querySelector('#terminal').dataset.columns));
+  const narrow = await columns();
+  await page.keyboard.type('12');
+  await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 1 });
+  await page.keyboard.type('34');
+  await settle();
+  const wide = await columns();
+  assert.ok(wide > narrow, `turned, the screen has ${wide} columns, ${narrow} before`);
+  await page.keyboard.press('ArrowLeft');
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 1 });
+  await page.keyboard.type('5');
+  await settle();
+  await shot(page, 'phone-turned');
+  const answer = await waitForRows(page, 'the answer', (shown) => shown.join('').includes('12354'));
+  assert.equal(answer.join(''), 'Vvedite N: 12354');
+  await page.keyboard.press('Enter');
+  const reference = native('kopecks', '12354\r\n');
+  const shown = await waitForRows(page, 'the end', (rows) => rows.at(-1)?.startsWith('exit status'));
+  assert.equal(shown.at(-1), `exit status ${reference.status}`);
+  assert.ok((await savedBytes(page)).equals(reference.out), 'not the native bytes');
+  await page.click('#again');
+  await waitForRows(page, 'the caption again', (rows) => rows.length === 1 && rows[0].startsWith('Vvedite'), 5_000);
+  await page.close();
+});
