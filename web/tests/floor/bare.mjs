@@ -1,9 +1,11 @@
-// The browser's floor of the start-up time: floor.wasm fetched, compiled and
-// run on the page's own thread, with no worker, no WASI shim and no
-// terminal. Its WASI is the least the module needs: what it writes goes into
-// the page's <pre>, and its read gets the end of the input.
+// The browser's floor of the start-up time: a module of the site's
+// (bare.html#NAME runs programs/NAME.wasm; floor.wasm when no name is given)
+// fetched, compiled and run on the page's own thread, with no worker, no
+// WASI shim and no terminal. Its WASI is the least the module needs: what it
+// writes goes into the page's <pre>, and its reads get the end of the input.
 const output = document.getElementById('output');
-const module = await WebAssembly.compileStreaming(fetch('../programs/floor.wasm'));
+const name = decodeURIComponent(location.hash.slice(1)) || 'floor';
+const module = await WebAssembly.compileStreaming(fetch(`../programs/${name}.wasm`));
 let memory = null;
 const iovecs = (at, count) =>
   Array.from({ length: count }, (_, i) => {
