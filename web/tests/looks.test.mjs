@@ -16,7 +16,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { launch } from './browsers.mjs';
 import { serve, trap } from './server.mjs';
-import { waitForRows } from './page-probes.mjs';
+import { selectFirstWord, waitForRows } from './page-probes.mjs';
 
 const BROWSER = process.env.WEB_BROWSER ?? 'chromium';
 const SITE = process.env.WEB_SITE;
@@ -150,21 +150,9 @@ test('a phone with its keyboard up (390 by 400 visible): the answer\'s line and 
   await page.close();
 });
 
-// A drag over the caption's first word.
-const select = (page) =>
-  page.evaluate(() => {
-    const screen = document.querySelector('.xterm-screen');
-    const box = screen.getBoundingClientRect();
-    const row = document.querySelector('.xterm-rows > div').getBoundingClientRect();
-    const at = (x) => ({ clientX: box.left + x, clientY: row.top + row.height / 2, bubbles: true, button: 0, buttons: 1, detail: 1 });
-    screen.dispatchEvent(new MouseEvent('mousedown', at(1)));
-    document.dispatchEvent(new MouseEvent('mousemove', at(60)));
-    document.dispatchEvent(new MouseEvent('mouseup', at(60)));
-  });
-
 test('a selection on the screen is drawn, and nothing is refused or logged', async () => {
   const page = await open(await browserWith(), 'kopecks');
-  for (let count = 0; count < 3; count += 1) await select(page);
+  for (let count = 0; count < 3; count += 1) await selectFirstWord(page);
   await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
   const selected = await page.evaluate(() => {
     const cell = document.querySelector('.xterm-rows > div > span');
