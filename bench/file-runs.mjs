@@ -23,6 +23,7 @@ import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { asRun, band, load, machine, median, order } from './paired.mjs';
+import { underNode } from './node-run.mjs';
 
 const args = process.argv.slice(2);
 const take = (flag) => {
@@ -52,15 +53,6 @@ for (const setting of test.properties.find(({ name }) => name === 'ENVIRONMENT')
 if (asyncify) process.env.WEB_ENGINE = 'asyncify';
 const driver = await import('../web/tests/driver.mjs');
 
-// Node's run, as browser.test.mjs's file run has it.
-const NODE_RUN = `
-import fs from 'node:fs';
-process.removeAllListeners('warning');
-const { WASI } = await import('node:wasi');
-const module = await WebAssembly.compile(fs.readFileSync(process.argv.at(-1)));
-const wasi = new WASI({ version: 'preview1', args: ['pointedit'], returnOnExit: true });
-process.exitCode = wasi.start(await WebAssembly.instantiate(module, wasi.getImportObject()));
-`;
 const wasm = path.join(process.env.WEB_SITE, 'programs', 'pointedit.wasm');
 
 // Marks in the page: the file chosen, the worker's start and exit messages,
@@ -126,18 +118,6 @@ async function inPage(file) {
   return marks;
 }
 
-function underNode(file, out) {
-  const input = fs.openSync(file, 'r');
-  const output = fs.openSync(out, 'w');
-  const started = performance.now();
-  const run = spawnSync(process.execPath, ['--no-turbo-fast-api-calls', '--input-type=module', '-e', NODE_RUN, wasm], { stdio: [input, output, 'inherit'] });
-  const ms = performance.now() - started;
-  fs.closeSync(input);
-  fs.closeSync(output);
-  if (run.status !== 0) throw new Error(`node: status ${run.status} ${run.signal} ${run.error}`);
-  return ms;
-}
-
 const before = machine();
 await driver.startBrowser();
 try {
@@ -149,7 +129,7 @@ try {
   fs.appendFileSync(file, '\n');
 
   // The same bytes from both.
-  underNode(file, out);
+  underNode(wasm, file, out);
   await inPage(file);
   const saved = await driver.page.evaluate(async () => {
     await document.querySelector('#save').click();
@@ -162,7 +142,7 @@ try {
   for (let turn = 0; turn < turns; turn += 1) {
     for (const where of order(['page', 'node'], turn)) {
       if (where === 'node') {
-        times.node.push(underNode(file, out));
+        times.node.push(underNode(wasm, file, out).process);
       } else {
         const marks = await inPage(file);
         times.page.push(marks.shown - marks.chosen);

@@ -9,7 +9,7 @@
 //
 // The screen shows the start of a run's output, up to SHOWN_AT_MOST bytes
 // since it last caught up, and then keeps only the last KEPT_AT_END bytes
-// of what follows; once the output pauses for PAUSE_MS, or the run ends, it
+// of what follows (flood.mjs); once the output pauses, or the run ends, it
 // catches up: a dim line says how much it left out, and under it come the
 // last rows of the output, as many as leave that line, and the status
 // under them, in sight. So a flood's result, and the prompt or the status
@@ -27,6 +27,7 @@
 import { Terminal } from '@xterm/xterm';
 import { adoptStyles, styleCellsByObject } from './xterm-styles.mjs';
 import { MOST_ROWS, keepInView, rowsThatFit } from './fit.mjs';
+import { FloodCut } from './flood.mjs';
 
 const MOST_COLUMNS = 80;
 // Fewer columns than a console's where the page is that narrow (a phone
@@ -36,7 +37,6 @@ const FEWEST_COLUMNS = 4;
 const FONT_REM = 15 / 16;
 const SHOWN_AT_MOST = 16 * 1024;
 const KEPT_AT_END = 16 * 1024;
-const PAUSE_MS = 100;
 const PIECE = 64 * 1024;
 // The width of xterm's vertical scroll bar (its overview ruler's default).
 const SCROLL_BAR = 14;
@@ -97,6 +97,7 @@ export class Screen {
     this.element = element;
     this.queue = [];
     this.busy = false;
+    this.flood = new FloodCut(SHOWN_AT_MOST, KEPT_AT_END, () => this.catchUp());
     this.begin();
     this.hideRows();
     this.fit();
@@ -162,13 +163,8 @@ export class Screen {
   // dropped.
   begin() {
     this.queue.length = 0;
-    this.shown = 0; // bytes shown since the screen last caught up
     this.left = 0; // bytes left out in all this run
-    this.held = []; // the last bytes not shown yet, while output is left out
-    this.heldSize = 0;
-    this.skipped = 0; // bytes left out since the screen last caught up
-    clearTimeout(this.pause);
-    this.pause = null;
+    this.flood.begin();
     this.column = 0; // whether the last line is open (0: at its start)
     // A soft reset, the cursor shown, the screen and its scrollback
     // cleared, and Backspace allowed back over a soft line wrap (reverse
@@ -205,22 +201,12 @@ export class Screen {
     const text = typeof part === 'string';
     const size = text ? part.length : part.byteLength;
     if (size === 0) return;
-    const count = this.heldSize > 0 ? 0 : Math.min(size, SHOWN_AT_MOST - this.shown);
+    const count = this.flood.pass(size);
     const cut = (from, to) => (text ? part.slice(from, to) : part.subarray(from, to));
     if (count > 0) this.write(count === size ? part : cut(0, count));
     if (count === size) return;
-    this.hold(count === 0 ? part : cut(count));
-    this.heldAt = performance.now();
-    this.pause ??= setTimeout(() => this.paused(), PAUSE_MS);
-  }
-
-  // The output has paused if nothing came for PAUSE_MS. (One timer, not one
-  // a write: a flood comes in thousands of writes.)
-  paused() {
-    this.pause = null;
-    const since = performance.now() - this.heldAt;
-    if (since >= PAUSE_MS) this.catchUp();
-    else this.pause = setTimeout(() => this.paused(), PAUSE_MS - since);
+    const rest = count === 0 ? part : cut(count);
+    this.flood.hold(text ? new TextEncoder().encode(rest) : rest);
   }
 
   write(part) {
@@ -230,54 +216,23 @@ export class Screen {
       const end = Math.min(size, at + PIECE);
       this.enqueue(text ? part.slice(at, end) : part.subarray(at, end));
     }
-    this.shown += size;
     this.column = (text ? part.charCodeAt(size - 1) : part[size - 1]) === 10 ? 0 : 1;
-  }
-
-  // Keeps the last KEPT_AT_END bytes of what is held, as bytes; the rest is
-  // left out.
-  hold(part) {
-    const bytes = typeof part === 'string' ? new TextEncoder().encode(part) : part;
-    this.held.push(bytes);
-    this.heldSize += bytes.byteLength;
-    for (let over = this.heldSize - KEPT_AT_END; over > 0; over = this.heldSize - KEPT_AT_END) {
-      const first = this.held[0];
-      if (over >= first.byteLength) this.held.shift();
-      else this.held[0] = first.subarray(over);
-      this.leaveOut(Math.min(over, first.byteLength));
-    }
-  }
-
-  leaveOut(bytes) {
-    this.heldSize -= bytes;
-    this.skipped += bytes;
-    this.left += bytes;
   }
 
   // What is held that fits on the screen under a word of what was left out
   // (so that both are in sight), after that word; the room starts afresh.
   catchUp() {
-    clearTimeout(this.pause);
-    this.pause = null;
-    if (this.heldSize === 0) return;
-    const held = new Uint8Array(this.heldSize);
-    let at = 0;
-    for (const part of this.held) {
-      held.set(part, at);
-      at += part.byteLength;
-    }
-    this.held = [];
+    const taken = this.flood.take();
+    if (taken === null) return;
+    const held = taken.bytes;
     // The rows left for the output: less the word's (a little longer once
     // the amount grows) and the status's.
-    const wordRows = Math.ceil((this.word('screen-left-out', this.skipped).length + 4) / this.term.cols);
+    const wordRows = Math.ceil((this.word('screen-left-out', taken.skipped).length + 4) / this.term.cols);
     const from = this.lastRows(held, Math.max(1, this.term.rows - 2 - wordRows));
-    this.leaveOut(from);
-    this.heldSize = 0;
-    const skipped = this.skipped;
-    this.skipped = 0;
+    const skipped = taken.skipped + from;
+    this.left += skipped;
     if (skipped > 0) this.note(this.word('screen-left-out', skipped));
     if (from < held.byteLength) this.write(held.subarray(from));
-    this.shown = 0;
   }
 
   // Where the last `rows` rows of `bytes` start, as the screen wraps them

@@ -27,6 +27,7 @@ import path from 'node:path';
 import { createHash } from 'node:crypto';
 import { screenRows } from './screen.mjs';
 import { STARTUP_ROWS, fileRunsTable, median, paired, startupTable } from '../../bench/page-tables.mjs';
+import { underNode } from '../../bench/node-run.mjs';
 import {
   BROWSER, WITHOUT_JSPI, CAPTIONS, PROGRAMS, READS, RANDOM, ENTER,
   site, proxy, scratch, browser, page, observed, violations, fromSite, elsewhere,
@@ -500,40 +501,18 @@ test('start-up: from opening a link to the caption on the screen, against the fl
 // bench/pointedit-wasi.mjs times it), and within it the time of
 // instantiating the compiled module and running it. The rounds alternate
 // which goes first. Both give the same bytes.
-const NODE_RUN = `
-import fs from 'node:fs';
-process.removeAllListeners('warning');
-const { WASI } = await import('node:wasi');
-const module = await WebAssembly.compile(fs.readFileSync(process.argv.at(-1)));
-const started = performance.now();
-const wasi = new WASI({ version: 'preview1', args: ['pointedit'], returnOnExit: true });
-const status = wasi.start(await WebAssembly.instantiate(module, wasi.getImportObject()));
-fs.writeSync(2, JSON.stringify({ ms: performance.now() - started, status }));
-`;
-
 test(`pointedit: "Answers from a file" of ${FILE_MIB} MiB, timed against node on the same file`, { skip: FILE_ROUNDS === 0 }, async () => {
   const file = path.join(scratch, 'timed.txt');
   const out = path.join(scratch, 'timed-node.out');
   fs.writeFileSync(file, Buffer.concat([Buffer.from('1,2,3,4,5,6,7,8.'), pointeditLine((FILE_MIB << 20) - 17), Buffer.from('\n')]));
   const wasm = path.join(process.env.WEB_SITE, 'programs', 'pointedit.wasm');
-  const underNode = () => {
-    const input = fs.openSync(file, 'r');
-    const output = fs.openSync(out, 'w');
-    const started = performance.now();
-    const run = spawnSync(process.execPath, ['--no-turbo-fast-api-calls', '--input-type=module', '-e', NODE_RUN, wasm], { stdio: [input, output, 'pipe'] });
-    const ms = performance.now() - started;
-    fs.closeSync(input);
-    fs.closeSync(output);
-    assert.equal(run.status, 0, `node: ${run.stderr}`);
-    return { ...JSON.parse(run.stderr.toString().trim().split('\n').at(-1)), process: ms };
-  };
   const times = { page: [], node: [], nodeRun: [] };
   let pageOutput;
   for (let round = 0; round < FILE_ROUNDS; round += 1) {
     const order = round % 2 === 0 ? ['page', 'node'] : ['node', 'page'];
     for (const where of order) {
       if (where === 'node') {
-        const run = underNode();
+        const run = underNode(wasm, file, out);
         assert.equal(run.status, 0, 'node: exit status');
         times.node.push(Math.round(run.process));
         times.nodeRun.push(Math.round(run.ms));

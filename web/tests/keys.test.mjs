@@ -28,6 +28,7 @@ import {
 } from './driver.mjs';
 import { linesOf, randomKeys } from './random-keys.mjs';
 import { keyValue } from './webdriver.mjs';
+import { selectFirstWord } from './page-probes.mjs';
 
 // The terminal's script, which the server holds back to keep the early
 // screen on.
@@ -241,15 +242,7 @@ test('the terminal\'s cursor is drawn; Ctrl+C copies the screen\'s selection and
   // focus.
   assert.ok(await page.evaluate(() => document.querySelector('.xterm-rows .xterm-cursor.xterm-cursor-block') !== null), 'no cursor on the terminal');
   // A drag over the caption's first word.
-  await page.evaluate(() => {
-    const screen = document.querySelector('.xterm-screen');
-    const box = screen.getBoundingClientRect();
-    const row = document.querySelector('.xterm-rows > div').getBoundingClientRect();
-    const at = (x) => ({ clientX: box.left + x, clientY: row.top + row.height / 2, bubbles: true, button: 0, buttons: 1, detail: 1 });
-    screen.dispatchEvent(new MouseEvent('mousedown', at(1)));
-    document.dispatchEvent(new MouseEvent('mousemove', at(60)));
-    document.dispatchEvent(new MouseEvent('mouseup', at(60)));
-  });
+  await selectFirstWord(page);
   assert.equal(await page.evaluate(() => document.activeElement?.id), 'console-input');
   await ctrl('KeyC');
   // The clipboard can be read back where the browser lets the page read it.

@@ -16,7 +16,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { launch } from './browsers.mjs';
 import { serve, trap } from './server.mjs';
-import { waitForRows } from './page-probes.mjs';
+import { selectFirstWord, waitForRows } from './page-probes.mjs';
 
 const BROWSER = process.env.WEB_BROWSER ?? 'chromium';
 const SITE = process.env.WEB_SITE;
@@ -150,21 +150,9 @@ test('a phone with its keyboard up (390 by 400 visible): the answer\'s line and 
   await page.close();
 });
 
-// A drag over the caption's first word.
-const select = (page) =>
-  page.evaluate(() => {
-    const screen = document.querySelector('.xterm-screen');
-    const box = screen.getBoundingClientRect();
-    const row = document.querySelector('.xterm-rows > div').getBoundingClientRect();
-    const at = (x) => ({ clientX: box.left + x, clientY: row.top + row.height / 2, bubbles: true, button: 0, buttons: 1, detail: 1 });
-    screen.dispatchEvent(new MouseEvent('mousedown', at(1)));
-    document.dispatchEvent(new MouseEvent('mousemove', at(60)));
-    document.dispatchEvent(new MouseEvent('mouseup', at(60)));
-  });
-
 test('a selection on the screen is drawn, and nothing is refused or logged', async () => {
   const page = await open(await browserWith(), 'kopecks');
-  for (let count = 0; count < 3; count += 1) await select(page);
+  for (let count = 0; count < 3; count += 1) await selectFirstWord(page);
   await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
   const selected = await page.evaluate(() => {
     const cell = document.querySelector('.xterm-rows > div > span');
@@ -265,5 +253,39 @@ test(`the browser's font size (${FONT} px): the page's text, the terminal's and 
   assert.equal(seen.root, FONT);
   assert.equal(seen.terminalFont, (FONT * 15) / 16);
   assert.ok(seen.button >= FONT * 2.75 - 0.5, `a key ${seen.button} px high`);
+  await page.close();
+});
+
+// A phone turned while an answer is typed: 390 by 844, then 844 by 390 and
+// back, with keys between the turns (an edit among them) and Enter after.
+// The program gets the line the keys make, the screen keeps its echo, and
+// the page answers at once when asked to run again.
+test('a phone turned twice in the middle of an answer: the program gets the typed line', async () => {
+  const { keepSavedOutput, savedBytes } = await import('./page-probes.mjs');
+  const { native } = await import('./driver.mjs');
+  const page = await open(await browserWith(), 'kopecks', { width: 390, height: 844, before: (fresh) => fresh.evaluateOnNewDocument(keepSavedOutput) });
+  const settle = () => page.evaluate(() => new Promise((resolve) => setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(resolve)), 200)));
+  const columns = () => page.evaluate(() => Number(document.querySelector('#terminal').dataset.columns));
+  const narrow = await columns();
+  await page.keyboard.type('12');
+  await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 1 });
+  await page.keyboard.type('34');
+  await settle();
+  const wide = await columns();
+  assert.ok(wide > narrow, `turned, the screen has ${wide} columns, ${narrow} before`);
+  await page.keyboard.press('ArrowLeft');
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 1 });
+  await page.keyboard.type('5');
+  await settle();
+  await shot(page, 'phone-turned');
+  const answer = await waitForRows(page, 'the answer', (shown) => shown.join('').includes('12354'));
+  assert.equal(answer.join(''), 'Vvedite N: 12354');
+  await page.keyboard.press('Enter');
+  const reference = native('kopecks', '12354\r\n');
+  const shown = await waitForRows(page, 'the end', (rows) => rows.at(-1)?.startsWith('exit status'));
+  assert.equal(shown.at(-1), `exit status ${reference.status}`);
+  assert.ok((await savedBytes(page)).equals(reference.out), 'not the native bytes');
+  await page.click('#again');
+  await waitForRows(page, 'the caption again', (rows) => rows.length === 1 && rows[0].startsWith('Vvedite'), 5_000);
   await page.close();
 });

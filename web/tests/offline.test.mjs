@@ -98,6 +98,55 @@ async function saved(page) {
   return savedBytes(page);
 }
 
+// A copy of the built site, in the scratch folder under `name`.
+function siteCopy(name) {
+  const copy = path.join(scratch, name);
+  fs.cpSync(SITE, copy, { recursive: true });
+  return copy;
+}
+
+// The change that makes the next release of a copy, and how its page tells.
+const NEXT = '\n/* the next release */\n';
+const hasNext = async (page) => (await page.evaluate(() => fetch('site.css').then((response) => response.text()))).includes('the next release');
+
+// A release of the copy: its worker written for its files, after `change`
+// is appended to its site.css, if given.
+function releaseOf(copy, change) {
+  if (change !== undefined) fs.appendFileSync(path.join(copy, 'site.css'), change);
+  return writeWorker(copy, TEMPLATE, built().version);
+}
+
+// A copy of the built site under `name`, served as its first release.
+async function servedCopy(name) {
+  const copy = siteCopy(name);
+  const first = releaseOf(copy);
+  return { copy, first, site: await serve(copy) };
+}
+
+// The page at `address` showing the caption, its service worker in
+// control; the caches there are.
+async function openedControlled(page, address) {
+  await page.goto(address);
+  await captioned(page);
+  return controlled(page);
+}
+
+// The page's registration asked to look for a new worker now (the browser
+// does so at each visit).
+const lookForUpdate = (page) => page.evaluate(() => navigator.serviceWorker.getRegistration().then((registration) => registration.update()));
+
+// A run of kopecks answered on the page: its status and bytes, the native
+// program's. The status is read from the terminal's last line, not the
+// page's text: the page's help names an exit status too.
+async function answered(page, answer) {
+  await page.keyboard.type(answer);
+  await page.keyboard.press('Enter');
+  const reference = spawnSync(path.join(NATIVE, 'kopecks'), { input: `${answer}\r\n` });
+  const shown = await until('the end of the run', async () => /^exit status (\d+)$/m.exec(await screen(page)));
+  assert.equal(Number(shown[1]), reference.status);
+  assert.deepEqual(await saved(page), reference.stdout);
+}
+
 before(async () => {
   assert.ok(SITE && NATIVE, 'WEB_SITE and WEB_NATIVE name the site and the programs');
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-offline-'));
@@ -124,10 +173,8 @@ test('after the first visit the site opens and runs kopecks with its server gone
   const site = await serve(SITE);
   const page = await newPage();
   try {
-    await page.goto(`${site.origin}/index.html#kopecks`);
-    await captioned(page);
     const { name, files } = built();
-    assert.deepEqual(await controlled(page), [`console-exercises-${name}`]);
+    assert.deepEqual(await openedControlled(page, `${site.origin}/index.html#kopecks`), [`console-exercises-${name}`]);
     assert.deepEqual(await cached(page, `console-exercises-${name}`), [...files].sort());
     // The worker asked the site for its own script and the files it keeps,
     // and for nothing else.
@@ -138,14 +185,7 @@ test('after the first visit the site opens and runs kopecks with its server gone
     assert.equal(await page.evaluate(() => fetch('no-such-file').then(() => 'fetched', () => 'failed')), 'failed');
     await page.reload();
     await captioned(page);
-    await page.keyboard.type('12345');
-    await page.keyboard.press('Enter');
-    const reference = spawnSync(path.join(NATIVE, 'kopecks'), { input: '12345\r\n' });
-    // The terminal's last line, not the page's text: the page's help
-    // names an exit status too.
-    const shown = await until('the end of the run', async () => /^exit status (\d+)$/m.exec(await screen(page)));
-    assert.equal(Number(shown[1]), reference.status);
-    assert.deepEqual(await saved(page), reference.stdout);
+    await answered(page, '12345');
     // The address of the site itself, and any other of its pages, open the
     // page too.
     await page.goto(`${site.origin}/`);
@@ -157,29 +197,23 @@ test('after the first visit the site opens and runs kopecks with its server gone
 });
 
 test('a new release replaces the old one and deletes its cache, once no page of the old one is open', async () => {
-  const copy = path.join(scratch, 'site');
-  fs.cpSync(SITE, copy, { recursive: true });
-  const { version } = built();
-  const old = writeWorker(copy, TEMPLATE, version);
-  const site = await serve(copy);
+  const { copy, first: old, site } = await servedCopy('site');
   let page = await newPage();
   try {
     await page.goto(`${site.origin}/index.html`);
     assert.deepEqual(await controlled(page), [`console-exercises-${old.name}`]);
 
     // The next release: a changed file, the worker written again.
-    fs.appendFileSync(path.join(copy, 'site.css'), '\n/* the next release */\n');
-    const next = writeWorker(copy, TEMPLATE, version);
+    const next = releaseOf(copy, NEXT);
     assert.notEqual(next.name, old.name);
-    // The browser looks for a new worker at each visit; the test asks now.
     // The new release is installed beside the old one, which still serves
     // the open page.
-    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((registration) => registration.update()));
+    await lookForUpdate(page);
     await until('the new release installed', () =>
       page.evaluate(() => navigator.serviceWorker.getRegistration().then((registration) => registration.waiting !== null)),
     );
     assert.deepEqual((await page.evaluate(() => caches.keys())).sort(), [`console-exercises-${old.name}`, `console-exercises-${next.name}`].sort());
-    assert.ok(!(await page.evaluate(() => fetch('site.css').then((response) => response.text()))).includes('the next release'));
+    assert.ok(!(await hasNext(page)));
 
     // No page of the old release open: a later visit has the new one. Each
     // look is a fresh tab after the last one has closed: a reload would
@@ -198,7 +232,7 @@ test('a new release replaces the old one and deletes its cache, once no page of 
       await visit();
       return false;
     });
-    assert.ok((await page.evaluate(() => fetch('site.css').then((response) => response.text()))).includes('the next release'));
+    assert.ok(await hasNext(page));
     assert.deepEqual(await cached(page, `console-exercises-${next.name}`), [...next.files].sort());
   } finally {
     site.close();
@@ -241,17 +275,6 @@ async function reloadedAs(page, name) {
   );
 }
 
-// A run of kopecks answered on the page: its status and bytes, the native
-// program's.
-async function answered(page, answer) {
-  await page.keyboard.type(answer);
-  await page.keyboard.press('Enter');
-  const reference = spawnSync(path.join(NATIVE, 'kopecks'), { input: `${answer}\r\n` });
-  const shown = await until('the end of the run', async () => /^exit status (\d+)$/m.exec(await screen(page)));
-  assert.equal(Number(shown[1]), reference.status);
-  assert.deepEqual(await saved(page), reference.stdout);
-}
-
 async function noticeSays(page, words) {
   await until(`the notice saying ${words}`, async () => words.test((await updateNotice(page)) ?? ''));
 }
@@ -260,26 +283,19 @@ const READY = /A new version of this page is ready\. Load the new version$/;
 const ASKED = /The program is still running: loading the new version ends its run\. End the run and load it$/;
 
 test('a reload after a new release says at once that a new version is ready, and its button loads it, asking first while a run waits', async () => {
-  const copy = path.join(scratch, 'reloaded');
-  fs.cpSync(SITE, copy, { recursive: true });
-  const { version } = built();
-  const old = writeWorker(copy, TEMPLATE, version);
-  const site = await serve(copy);
+  const { copy, first: old, site } = await servedCopy('reloaded');
   const page = await newPage();
   try {
-    await page.goto(`${site.origin}/index.html#kopecks`);
-    await captioned(page);
-    await controlled(page);
+    await openedControlled(page, `${site.origin}/index.html#kopecks`);
     assert.equal(await updateNotice(page), null);
 
     // The next release served; the user reloads. The page is still the
     // old release's, and says so.
-    fs.appendFileSync(path.join(copy, 'site.css'), '\n/* the next release */\n');
-    const next = writeWorker(copy, TEMPLATE, version);
+    const next = releaseOf(copy, NEXT);
     await page.reload();
     await captioned(page);
     assert.match(await until('the word that a new version is ready', () => updateNotice(page)), READY);
-    assert.ok(!(await page.evaluate(() => fetch('site.css').then((response) => response.text()))).includes('the next release'));
+    assert.ok(!(await hasNext(page)));
 
     // A run waits for an answer, half typed: the button first says what
     // loading would do, and the page stays as it is.
@@ -297,14 +313,13 @@ test('a reload after a new release says at once that a new version is ready, and
     await page.click('#update-load');
     await reloadedAs(page, next.name);
     await captioned(page);
-    assert.ok((await page.evaluate(() => fetch('site.css').then((response) => response.text()))).includes('the next release'));
+    assert.ok(await hasNext(page));
     assert.equal(await updateNotice(page), null);
 
     // With the run ended, a release that comes while the page is open is
     // offered at once, and the button loads it without asking.
     await answered(page, '12345');
-    fs.appendFileSync(path.join(copy, 'site.css'), '/* and the one after */\n');
-    const third = writeWorker(copy, TEMPLATE, version);
+    const third = releaseOf(copy, '/* and the one after */\n');
     await page.evaluate(() => {
       window.__oldPage = true;
       return navigator.serviceWorker.getRegistration().then((registration) => registration.update());
@@ -319,28 +334,19 @@ test('a reload after a new release says at once that a new version is ready, and
 });
 
 test('a new version loaded in another tab is offered in this one, whose waiting run goes on', async () => {
-  const copy = path.join(scratch, 'two-tabs');
-  fs.cpSync(SITE, copy, { recursive: true });
-  const { version } = built();
-  writeWorker(copy, TEMPLATE, version);
-  const site = await serve(copy);
+  const { copy, site } = await servedCopy('two-tabs');
   const first = await newPage();
   let second;
   try {
-    await first.goto(`${site.origin}/index.html#kopecks`);
-    await captioned(first);
-    await controlled(first);
+    await openedControlled(first, `${site.origin}/index.html#kopecks`);
     second = await newPage();
-    await second.goto(`${site.origin}/index.html#kopecks`);
-    await captioned(second);
-    await controlled(second);
+    await openedControlled(second, `${site.origin}/index.html#kopecks`);
     await second.evaluate(() => {
       window.__oldPage = true;
     });
 
-    fs.appendFileSync(path.join(copy, 'site.css'), '\n/* the next release */\n');
-    const next = writeWorker(copy, TEMPLATE, version);
-    await first.evaluate(() => navigator.serviceWorker.getRegistration().then((registration) => registration.update()));
+    const next = releaseOf(copy, NEXT);
+    await lookForUpdate(first);
     await noticeSays(first, READY);
     await noticeSays(second, READY);
     // The first tab, its run ended, loads the new version at once. (A tab
@@ -370,8 +376,7 @@ test('a new version loaded in another tab is offered in this one, whose waiting 
 });
 
 test('200 releases served in a row: one word, the page answers throughout, the waiting run goes on, and the last release loads', async () => {
-  const copy = path.join(scratch, 'many');
-  fs.cpSync(SITE, copy, { recursive: true });
+  const copy = siteCopy('many');
   // Each release keeps the page alone, so that its install is short; the
   // rest comes from the server.
   const releaseNamed = (n) => {
@@ -383,9 +388,7 @@ test('200 releases served in a row: one word, the page answers throughout, the w
   const site = await serve(copy);
   const page = await newPage();
   try {
-    await page.goto(`${site.origin}/index.html#kopecks`);
-    await captioned(page);
-    await controlled(page);
+    await openedControlled(page, `${site.origin}/index.html#kopecks`);
     // The page's timer: the longest it went without ticking.
     await page.evaluate(() => {
       window.__oldPage = true;

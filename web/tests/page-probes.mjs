@@ -87,3 +87,17 @@ export async function pressCtrl(page, key) {
   await page.keyboard.press(key);
   await page.keyboard.up('Control');
 }
+
+// A mouse drag on `page`'s terminal over the first word of its first row,
+// the terminal's own selection made as a user makes it.
+export function selectFirstWord(page) {
+  return page.evaluate(() => {
+    const screen = document.querySelector('.xterm-screen');
+    const box = screen.getBoundingClientRect();
+    const row = document.querySelector('.xterm-rows > div').getBoundingClientRect();
+    const at = (x) => ({ clientX: box.left + x, clientY: row.top + row.height / 2, bubbles: true, button: 0, buttons: 1, detail: 1 });
+    screen.dispatchEvent(new MouseEvent('mousedown', at(1)));
+    document.dispatchEvent(new MouseEvent('mousemove', at(60)));
+    document.dispatchEvent(new MouseEvent('mouseup', at(60)));
+  });
+}

@@ -16,7 +16,7 @@ import { createRequire } from 'node:module';
 import { launch } from './browsers.mjs';
 import { serve, trap } from './server.mjs';
 import { screenRows } from './screen.mjs';
-import { ended, keepSavedOutput, pressCtrl, savedBytes, shownRows, waitForRows } from './page-probes.mjs';
+import { ended, keepSavedOutput, pressCtrl, savedBytes, selectFirstWord, shownRows, waitForRows } from './page-probes.mjs';
 import { native } from './driver.mjs';
 
 const BROWSER = process.env.WEB_BROWSER ?? 'chromium';
@@ -398,16 +398,8 @@ test('Ctrl+C with nothing selected stops the run, says "stopped" with its status
 test('Ctrl+C with text selected on the screen copies it and leaves the run going', async () => {
   await open('kopecks', 'Vvedite N:');
   // A drag over the caption's first word.
-  await page.evaluate(() => {
-    const screen = document.querySelector('.xterm-screen');
-    const box = screen.getBoundingClientRect();
-    const row = document.querySelector('.xterm-rows > div').getBoundingClientRect();
-    const at = (x) => ({ clientX: box.left + x, clientY: row.top + row.height / 2, bubbles: true, button: 0, buttons: 1, detail: 1 });
-    screen.dispatchEvent(new MouseEvent('mousedown', at(1)));
-    document.dispatchEvent(new MouseEvent('mousemove', at(60)));
-    document.dispatchEvent(new MouseEvent('mouseup', at(60)));
-    document.querySelector('#console-input').focus();
-  });
+  await selectFirstWord(page);
+  await page.evaluate(() => document.querySelector('#console-input').focus());
   await ctrl('KeyC');
   await pause(300);
   assert.deepEqual(await rows(), ['Vvedite N:']);
