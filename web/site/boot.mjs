@@ -2,29 +2,34 @@
 // program's address (index.html#NAME), the first run's worker and the
 // fetch of the program's module start here, before the page's style sheets
 // are in and the page is first laid out. The rest of the page takes both
-// (start.mjs). This imports nothing, so that nothing stands before it: the
-// address is read here as start.mjs reads it (addressed(), PROGRAM_NAME).
+// (start.mjs: takeFirstRun()).
+import { PROGRAM_NAME, addressed } from './address.mjs';
+
+let firstRun = null;
+
 export function startFirstRun() {
-  let name = location.hash.slice(1);
-  try {
-    name = decodeURIComponent(name);
-  } catch {
-    // Left as written: no program has such a name.
-  }
+  const name = addressed();
   // Served only: a page opened as a file makes no worker (start.mjs).
-  if (!/^[a-z0-9_-]+$/.test(name) || !/^https?:$/.test(location.protocol)) return;
+  if (!PROGRAM_NAME.test(name) || !/^https?:$/.test(location.protocol)) return;
   try {
     const response = fetch(`programs/${name}.wasm`);
     // A failure is the page's modules' to report, when they take it.
     response.catch(() => {});
-    const firstRun = { name, response, worker: new Worker('run.js'), failed: false };
+    const started = { name, response, worker: new Worker('run.js'), failed: false };
     // A failure before the page takes the worker over (its script refused)
     // is kept for the page (start.mjs), which would not see it.
-    firstRun.worker.onerror = () => {
-      firstRun.failed = true;
+    started.worker.onerror = () => {
+      started.failed = true;
     };
-    self.firstRun = firstRun;
+    firstRun = started;
   } catch {
     // No worker here: the rest of the page starts the run, or says why not.
   }
+}
+
+// The first run's start, {name, response, worker, failed}, or null: once.
+export function takeFirstRun() {
+  const taken = firstRun;
+  firstRun = null;
+  return taken;
 }

@@ -18,7 +18,8 @@ import { EarlyScreen } from './early-screen.mjs';
 import { attachKeys } from './keys.mjs';
 import { Session } from './session.mjs';
 import { terminalScript } from './terminal-script.mjs';
-import { PROGRAM_NAME, addressed, compiled, dropSpareWorker } from './start.mjs';
+import { PROGRAM_NAME, addressed } from './address.mjs';
+import { compiled, dropSpareWorker } from './start.mjs';
 import { Transcript } from './transcript.mjs';
 import { about, browserLanguage, keepLanguage, keptLanguage, language, onLanguage, setLanguage, translate, word } from './words.mjs';
 

@@ -1,31 +1,17 @@
 // The start of a run's worker and of its program's module: on a program's
 // address they were started by the page's first script (boot.mjs), which
 // these take over, and otherwise here.
+import { takeFirstRun } from './boot.mjs';
 import { EMBEDDED, embeddedFetch, embeddedWorker } from './embedded.mjs';
 import { programModule } from './engine.mjs';
-
-// The names a program of the site may have: the address's name, if it is
-// one, may name a module of the site.
-export const PROGRAM_NAME = /^[a-z0-9_-]+$/;
-
-// The name that the address gives (index.html#NAME), as written.
-export function addressed() {
-  const hash = location.hash.slice(1);
-  try {
-    return decodeURIComponent(hash);
-  } catch {
-    return hash;
-  }
-}
 
 // The compiled module of a program, fetched and compiled once a page: the
 // one this browser runs (engine.mjs). A failure is not kept: the next ask
 // fetches again.
 const modules = new Map();
-const started = self.firstRun ?? null;
+const started = takeFirstRun();
 let first = started;
 let spare = started?.worker ?? null;
-delete self.firstRun;
 export function compiled(name) {
   if (!modules.has(name)) {
     const fetched = name === first?.name ? first.response : undefined;
