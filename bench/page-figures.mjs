@@ -121,13 +121,24 @@ function runEngine(options, engine, env) {
   }
   const single = options.only.includes('single') ? singleAddresses(options, engine, env.WEB_SITE) : null;
   if (single) jobs.push({ table: 'single', measure: 'caption', rounds: options.rounds, a: single[0], b: single[1], programs });
-  const run = spawnSync(process.execPath, [path.join(HERE, 'page-runs.mjs'), JSON.stringify(jobs)], {
-    env: { ...process.env, ...env },
-    encoding: 'utf8',
-    maxBuffer: 1 << 26,
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  if (run.status !== 0) throw new Error(`${engine}: bench/page-runs.mjs ended with ${run.error ?? `status ${run.status}`}`);
+  const runs = () =>
+    spawnSync(process.execPath, [path.join(HERE, 'page-runs.mjs'), JSON.stringify(jobs)], {
+      env: { ...process.env, ...env },
+      encoding: 'utf8',
+      maxBuffer: 1 << 26,
+      stdio: ['ignore', 'pipe', 'inherit'],
+    });
+  const ended = (run) => `${engine}: bench/page-runs.mjs ended with ${run.error ?? `status ${run.status}`}`;
+  let run = runs();
+  // Once in a while, on a loaded machine, firefox-esr's driver stops
+  // answering a call in the page (puppeteer's ProtocolError, "timed out").
+  // The figures are taken again, once, and said so; a run that fails twice
+  // fails the benchmark.
+  if (run.status !== 0) {
+    console.error(`${ended(run)}: its runs once more`);
+    run = runs();
+  }
+  if (run.status !== 0) throw new Error(ended(run));
   return JSON.parse(run.stdout.trim().split('\n').at(-1));
 }
 
